@@ -1,0 +1,53 @@
+#pragma once
+#include "outcome.h"
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace gradix {
+
+// One loader for every picture of the workstation (fields, references, calibration
+// pictures, thumbnails). Pictures are held as QImage::Format_RGB32.
+//
+// The format follows the extension, compared case-sensitively with these spellings only:
+// ".BMP"/".bmp", ".JPG"/".jpg", ".JPEG"/".jpeg", ".ims"/".IMS" (".Jpg" is no image).
+// A null image means no image; `error` (when given) then says why in Russian, naming the
+// file (empty for an extension that names no picture format).
+QImage LoadImageFile(const QString &path, QString *error = nullptr);
+// JPEG through TurboJPEG, straight to 32-bit pixels.
+QImage LoadJpegAsBitmap(const QString &path, QString *error = nullptr);
+// BMP after our own header and size checks (truncated files and overrunning RLE refused).
+QImage LoadBmpFile(const QString &path, QString *error = nullptr);
+// The run-length ".ims" format (read only).
+QImage ReadImsFile(const QString &path, QString *error = nullptr);
+// Decoders working on bytes already read (the same checks).
+QImage DecodeJpeg(const QByteArray &bytes, QString *error = nullptr);
+QImage DecodeBmp(const QByteArray &bytes, QString *error = nullptr);
+QImage DecodeIms(const QByteArray &bytes, QString *error = nullptr);
+
+// Writes by extension, atomically: BMP as a 24-bit Windows bitmap; JPEG at quality 90
+// (or the given quality). Any other extension writes nothing (an Outcome failure with an
+// empty message). `allowPng` lets the command-line tool write ".png" too.
+Outcome SaveImageFile(const QImage &image, const QString &path, bool allowPng = false);
+Outcome SaveImageFileWithQuality(const QImage &image, const QString &path, int quality, bool allowPng = false);
+
+// "/scans/scan.jpg", type 1, 7, append → "/scans/scan7.bmp". Type 1 ".bmp", 2 ".jpg",
+// 3 ".jpeg", any other keeps the extension.
+QString MakeNumberedFileName(const QString &path, int type, int number, bool append);
+// Moves every "*.bmp" file (any letter case) of source into target (created when
+// missing), skipping files it cannot move, then removes source when it is empty.
+void MoveBitmapFiles(const QString &sourceFolder, const QString &targetFolder);
+// "/a/b/img01.bmp" → "img01".
+QString FileTitle(const QString &path);
+
+// The arithmetic of drawing a picture fitted into a box: k = the smaller of
+// boxW/w and boxH/h in single precision (equal factors take the horizontal one), and the
+// size trunc(w·k) × trunc(h·k).
+struct FittedSize {
+    float factor = 1.0f;
+    int width = 0;
+    int height = 0;
+};
+FittedSize DrawFitted(int graphicWidth, int graphicHeight, int boxWidth, int boxHeight);
+
+} // namespace gradix

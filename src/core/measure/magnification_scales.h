@@ -1,0 +1,34 @@
+#pragma once
+#include "outcome.h"
+#include <QString>
+#include <array>
+#include <cstdint>
+
+namespace gradix {
+
+// A named pixel size of the field images ("Масштаб").
+struct MagnificationScale {
+    QString Name;          // at most 79 bytes in CP1251
+    double PixelSize = 1.0;
+    int32_t Unit = 3;      // LengthUnit
+};
+
+// The whole content of "Data/data.mst": 9,608 bytes = Count, SelectedIndex, 100 records
+// of 96 bytes (name 80, pixel size 8, unit 4, reserved 4).
+struct MagnificationScaleTable {
+    static constexpr int MaxScales = 100;
+    static constexpr int NameField = 80;
+    static constexpr qint64 FileSize = 9608;
+
+    int32_t Count = 0;
+    int32_t SelectedIndex = 0; // item of the list: 0 = none, k = scale k-1
+    std::array<MagnificationScale, MaxScales> Scales;
+
+    QByteArray ToBytes() const;
+    // A missing file: Count 0, SelectedIndex kept, `missing` set, success.
+    // A malformed file: refused, nothing changes.
+    Outcome Load(const QString &path, bool *missing = nullptr);
+    Outcome Save(const QString &path) const;
+};
+
+} // namespace gradix
