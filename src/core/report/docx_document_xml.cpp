@@ -3,6 +3,7 @@
 #include "report/docx_table_layout.h"
 #include "report/docx_xml.h"
 
+#include <QtConcurrent/QtConcurrentMap>
 #include <cmath>
 
 namespace gradix {
@@ -97,6 +98,7 @@ public:
         }
         writeSection(body);
         m_result.documentXml = docx::serialize(part);
+        encodePictures();
         return std::move(m_result);
     }
 
@@ -104,10 +106,13 @@ private:
     void writeRunProperties(pugi::xml_node parent, const FontState &font)
     {
         pugi::xml_node properties = parent.append_child("w:rPr");
-        const std::string name = xmlText(font.name);
-        pugi::xml_node fonts = properties.append_child("w:rFonts");
-        for (const char *slot : {"w:ascii", "w:hAnsi", "w:eastAsia", "w:cs"})
-            setAttribute(fonts, slot, name.c_str());
+        // The blank document's font is the styles' default; other fonts are named.
+        if (font.name != kDefaultFontName) {
+            const std::string name = xmlText(font.name);
+            pugi::xml_node fonts = properties.append_child("w:rFonts");
+            for (const char *slot : {"w:ascii", "w:hAnsi", "w:eastAsia", "w:cs"})
+                setAttribute(fonts, slot, name.c_str());
+        }
         if (font.bold) {
             properties.append_child("w:b");
             properties.append_child("w:bCs");
@@ -192,6 +197,23 @@ private:
         return id;
     }
 
+    // The PNG form is encoded later, all pictures at once.
+    QString addPngMedia(const Picture &picture)
+    {
+        m_pendingPng.push_back(PendingPng{m_result.media.size(), picture});
+        return addMedia(QStringLiteral("png"), QByteArray());
+    }
+
+    // PNG encoding is most of the time spent on a document with pictures; each picture
+    // is encoded on its own, so they are encoded side by side.
+    void encodePictures()
+    {
+        QtConcurrent::blockingMap(m_pendingPng, [this](const PendingPng &job) {
+            m_result.media[job.mediaIndex].data = job.picture.pngBytes();
+        });
+        m_pendingPng.clear();
+    }
+
     void writeDrawing(pugi::xml_node run, const PictureRun &source)
     {
         const long long id = ++m_drawingCount;
@@ -199,7 +221,7 @@ private:
                                           * source.scaleWidth / 100.0);
         const long long cy = std::llround(source.picture.height() * static_cast<double>(kEmuPerPixel)
                                           * source.scaleHeight / 100.0);
-        const std::string pngId = addMedia(QStringLiteral("png"), source.picture.pngBytes()).toStdString();
+        const std::string pngId = addPngMedia(source.picture).toStdString();
         std::string svgId;
         if (source.picture.isVector())
             svgId = addMedia(QStringLiteral("svg"), source.picture.svg()).toStdString();
@@ -334,8 +356,14 @@ private:
         setAttribute(section.append_child("w:docGrid"), "w:linePitch", 360LL);
     }
 
+    struct PendingPng {
+        size_t mediaIndex;
+        Picture picture;
+    };
+
     const Document &m_document;
     DocxBody m_result;
+    std::vector<PendingPng> m_pendingPng;
     long long m_drawingCount = 0;
 };
 
