@@ -133,7 +133,12 @@ private slots:
         const pugi::xml_node titleRun = title.select_node("w:r/w:rPr").node();
         QCOMPARE(attr(titleRun.child("w:sz"), "w:val"), QStringLiteral("40"));
         QVERIFY(titleRun.child("w:b") && titleRun.child("w:shadow") && !titleRun.child("w:i"));
-        QCOMPARE(attr(titleRun.child("w:rFonts"), "w:ascii"), QStringLiteral("Times New Roman"));
+        // The blank document's font comes from the styles.
+        QVERIFY(!titleRun.child("w:rFonts"));
+        pugi::xml_document styles;
+        QVERIFY(reader.parse(QStringLiteral("word/styles.xml"), styles));
+        QCOMPARE(attr(styles.select_node("//w:docDefaults/w:rPrDefault/w:rPr/w:rFonts").node(), "w:ascii"),
+                 QStringLiteral("Times New Roman"));
         const pugi::xml_node spacing = title.select_node("w:pPr/w:spacing").node();
         QCOMPARE(attr(spacing, "w:after"), QStringLiteral("0"));
         QCOMPARE(attr(spacing, "w:line"), QStringLiteral("240"));
