@@ -158,25 +158,26 @@ CommandResult MakeDemoFolder(const QString &folder)
     if (info.exists() && !info.isDir())
         return CommandResult::refused(folder, QStringLiteral("exists and is not a folder"));
     QDir root(folder);
-    for (const char *sub : {"Data", "Stencil", "Config", "Image", "GWBase"}) {
-        if (!root.mkpath(QLatin1String(sub)))
-            return CommandResult::refused(root.filePath(QLatin1String(sub)), QStringLiteral("cannot create the folder"));
-    }
 
     const QString stencil = root.filePath(QStringLiteral("Stencil"));
     const QString standardFile = stencil + QLatin1Char('/') + StandardName + QStringLiteral(".stn");
     if (QFileInfo::exists(standardFile) || QFileInfo::exists(stencil + QLatin1Char('/') + StandardName)) {
         return CommandResult::ok(QStringLiteral("The standard «%1» already exists in %2; nothing was changed.\n")
-                                     .arg(StandardName, QDir::toNativeSeparators(stencil))
+                                     .arg(StandardName, stencil)
                                      .toUtf8());
     }
 
-    // The magnification table is read first: a damaged one is refused before anything is
-    // written, and is never replaced.
+    // The magnification table is read before anything is written: a damaged one is
+    // refused with the folder left as it was, and it is never replaced.
     const QString scalesPath = root.filePath(QStringLiteral("Data/data.mst"));
     auto table = std::make_unique<MagnificationScaleTable>();
     if (const Outcome o = table->Load(scalesPath); !o)
         return CommandResult::refused(scalesPath, o.message());
+
+    for (const char *sub : {"Data", "Stencil", "Config", "Image", "GWBase"}) {
+        if (!root.mkpath(QLatin1String(sub)))
+            return CommandResult::refused(root.filePath(QLatin1String(sub)), QStringLiteral("cannot create the folder"));
+    }
 
     int pictureCount = 0;
     if (const Outcome o = writeStandard(stencil, pictureCount); !o)
@@ -202,7 +203,7 @@ CommandResult MakeDemoFolder(const QString &folder)
                                           "  standard «%2»: %3 scales, %4 reference pictures\n"
                                           "  %5 new field pictures in %6\n"
                                           "  %7\n")
-                               .arg(QDir::toNativeSeparators(root.absolutePath()), StandardName)
+                               .arg(root.absolutePath(), StandardName)
                                .arg(referenceScales().size())
                                .arg(pictureCount)
                                .arg(fields.size())

@@ -132,13 +132,15 @@ struct Nearest {
     float boundaryDistance = 1e9f;
 };
 
-Nearest locate(const SeedGrid &grid, float x, float y)
+// `reach`: boundaries farther than this do not matter; the result then says `reach`.
+Nearest locate(const SeedGrid &grid, float x, float y, float reach)
 {
     const int ci = std::clamp(int(std::floor(x / grid.cell())) + SeedGrid::Margin, 2, grid.cols() - 3);
     const int cj = std::clamp(int(std::floor(y / grid.cell())) + SeedGrid::Margin, 2, grid.rows() - 3);
 
     size_t candidates[25];
-    float d2[25];
+    float e2[25]; // squared distance
+    float p2[25]; // power distance: squared distance less the weight
     int n = 0;
     int best = 0;
     for (int j = cj - 2; j <= cj + 2; ++j) {
@@ -148,24 +150,34 @@ Nearest locate(const SeedGrid &grid, float x, float y)
             const float dx = x - s.x;
             const float dy = y - s.y;
             candidates[n] = k;
-            d2[n] = dx * dx + dy * dy - s.weight;
-            if (d2[n] < d2[best])
+            e2[n] = dx * dx + dy * dy;
+            p2[n] = e2[n] - s.weight;
+            if (p2[n] < p2[best])
                 best = n;
             ++n;
         }
     }
 
     // The distance to the cell's edge is the distance to the nearest of the lines that
-    // part the grain's seed from its neighbours: ((|pb|² − wb) − (|pa|² − wa)) / (2 |ab|).
+    // part the grain's seed a from its neighbours b: (p2(b) − p2(a)) / (2 |ab|). Since
+    // |ab| ≤ |pa| + |pb|, a neighbour with p2(b) − p2(a) > 2 · reach · (|pa| + |pb|) lies
+    // beyond reach and needs no exact distance.
     Nearest result;
     result.grain = candidates[best];
+    result.neighbour = candidates[best];
+    result.boundaryDistance = reach;
     const Seed &a = grid.at(result.grain);
+    const float ra = std::sqrt(e2[best]);
     for (int m = 0; m < n; ++m) {
         if (m == best)
             continue;
+        const float gap = p2[m] - p2[best];
+        if (gap > 2.0f * reach * (ra + std::sqrt(e2[m])))
+            continue;
         const Seed &b = grid.at(candidates[m]);
-        const float ab = std::hypot(b.x - a.x, b.y - a.y);
-        const float d = (d2[m] - d2[best]) / (2.0f * ab);
+        const float abx = b.x - a.x;
+        const float aby = b.y - a.y;
+        const float d = gap / (2.0f * std::sqrt(abx * abx + aby * aby));
         if (d < result.boundaryDistance) {
             result.boundaryDistance = d;
             result.neighbour = candidates[m];
@@ -258,6 +270,8 @@ QImage GenerateGrainStructure(const GrainStructureOptions &options)
     const float fineAmplitude = std::min(1.5f, 0.03f * cell);
     const std::vector<Scratch> scratches = makeScratches(o);
     const float halfWidth = 0.5f * float(o.boundaryWidth);
+    // Past this distance neither a boundary line nor its shadow darkens a pixel.
+    const float reach = 4.0f * (1.35f * halfWidth + 1.3f) + 1.0f;
 
     QImage image(o.width, o.height, QImage::Format_RGB32);
     uchar *const bits = image.bits(); // detached once, before the rows run in parallel
@@ -274,7 +288,7 @@ QImage GenerateGrainStructure(const GrainStructureOptions &options)
             const float py = float(y) + 0.5f;
             const float wx = px + warpAmplitude * warpX.at(px, py) + fineAmplitude * fineX.at(px, py);
             const float wy = py + warpAmplitude * warpY.at(px, py) + fineAmplitude * fineY.at(px, py);
-            const Nearest near = locate(grid, wx, wy);
+            const Nearest near = locate(grid, wx, wy, reach);
 
             // Each boundary has its own depth and width, as etching attacks them unevenly.
             const uint64_t pair = hashOf(o.seed, 30, int64_t(std::min(near.grain, near.neighbour)),
