@@ -176,10 +176,12 @@ Outcome FieldContainer::SaveToFile(const QString &path)
 Outcome FieldContainer::LoadFromFile(const QString &path, bool *missing)
 {
     if (missing) *missing = false;
-    if (!QFileInfo(path).isFile()) {
-        if (missing) *missing = !QFileInfo::exists(path);
+    if (!QFileInfo::exists(path)) {
+        if (missing) *missing = true;
         return Outcome::failure(QStringLiteral("Файл проекта %1 не найден.").arg(quotedFileName(path)));
     }
+    if (!QFileInfo(path).isFile())
+        return Outcome::failure(QStringLiteral("%1 не является файлом проекта.").arg(quotedFileName(path)));
     QByteArray bytes;
     if (Outcome read = readFileBounded(path, FileSize, FileSize, bytes); !read) return read;
 
