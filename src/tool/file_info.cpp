@@ -4,8 +4,9 @@
 #include "measure/magnification_scales.h"
 #include "measure/scale_bar_settings.h"
 #include "project/field_container.h"
-#include "standard_reading.h"
+#include "formats/atomic_file.h"
 #include "standards/standard_container.h"
+#include "standards/standard_file.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -16,17 +17,21 @@ namespace gradix::tool {
 
 namespace {
 
+// Parsed from the file's bytes, not loaded through the store: the store converts a legacy
+// standard and saves it, and info never writes.
 Outcome describeStandard(const QString &path, QJsonObject &d)
 {
-    auto store = std::make_unique<StandardContainer>();
-    StandardReading reading;
-    const Outcome read = ReadStandardWithoutWriting(path, *store, reading);
-    if (!read)
-        return read;
+    QByteArray bytes;
+    if (Outcome o = readFileBounded(path, StandardContainer::FileSize, StandardContainer::FileSize, bytes); !o)
+        return o;
+    auto record = std::make_unique<StandardFileRecord>();
+    if (Outcome o = ParseStandardFile(bytes, path, *record); !o)
+        return o;
+    const bool legacy = !IsCurrentStandardFormat(bytes);
 
     QJsonArray scales;
-    for (int i = 0; i < store->GetScaleCount(); ++i) {
-        const ScaleRecord &s = store->Scale(i);
+    for (int i = 0; i < record->ScaleCount; ++i) {
+        const ScaleRecord &s = record->Scales[size_t(i)];
         QJsonArray images;
         for (int j = 0; j < s.ImageCount; ++j)
             images.append(s.ImageNames[size_t(j)]);
@@ -41,16 +46,16 @@ Outcome describeStandard(const QString &path, QJsonObject &d)
             {QStringLiteral("images"), images},
         });
     }
-    const auto reserved = store->Reserved();
+    const auto &reserved = record->Reserved;
     d = QJsonObject{
         {QStringLiteral("kind"), QStringLiteral("standard")},
-        {QStringLiteral("format"), reading.legacy ? QStringLiteral("legacy") : QStringLiteral("current")},
-        {QStringLiteral("writable"), int(reading.writableByte)},
+        {QStringLiteral("format"), legacy ? QStringLiteral("legacy") : QStringLiteral("current")},
+        {QStringLiteral("writable"), int(record->Writable)},
         {QStringLiteral("reserved"), QJsonArray{reserved[0], reserved[1], reserved[2]}},
-        {QStringLiteral("name"), store->GetStandardName()},
-        {QStringLiteral("title"), store->GetStandardTitle()},
-        {QStringLiteral("scaleCount"), store->GetScaleCount()},
-        {QStringLiteral("currentScale"), store->GetCurrentScaleIndex()},
+        {QStringLiteral("name"), record->Name},
+        {QStringLiteral("title"), record->Title},
+        {QStringLiteral("scaleCount"), record->ScaleCount},
+        {QStringLiteral("currentScale"), record->CurrentScale},
         {QStringLiteral("scales"), scales},
     };
     return Outcome::success();
