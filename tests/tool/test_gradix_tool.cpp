@@ -392,6 +392,7 @@ private slots:
         QTest::newRow("101 magnification scales") << QStringLiteral("many.mst") << tooManyMagnifications;
         QTest::newRow("short mst") << QStringLiteral("short.mst") << QByteArray(100, '\0');
         QTest::newRow("short capture settings") << QStringLiteral("Capture.cfg") << captureFile().left(39);
+        QTest::newRow("long camera settings") << QStringLiteral("Capture.stp") << cameraFile(true, true) + '\0';
         QTest::newRow("missing") << QStringLiteral("absent.stn") << QByteArray();
         QTest::newRow("folder") << QStringLiteral("folder.stn") << QByteArray("<dir>");
         QTest::newRow("unknown kind") << QStringLiteral("notes.txt") << QByteArray("hello");
