@@ -17,22 +17,41 @@ struct HandleCloser {
 using Handle = std::unique_ptr<void, HandleCloser>;
 
 // One handle per thread and direction: creating one costs more than decoding a thumbnail,
-// and a handle must not be shared between threads.
+// and a handle must not be shared between threads. After a failure the handle is replaced:
+// TurboJPEG 2.1 leaves a handle whose header read failed half-way in that state, and the
+// next picture would be read as its continuation.
+Handle &decompressorSlot()
+{
+    thread_local Handle handle;
+    return handle;
+}
+
 tjhandle decompressor()
 {
-    thread_local Handle handle(tjInitDecompress());
-    return handle.get();
+    Handle &slot = decompressorSlot();
+    if (!slot) slot.reset(tjInitDecompress());
+    return slot.get();
+}
+
+Handle &compressorSlot()
+{
+    thread_local Handle handle;
+    return handle;
 }
 
 tjhandle compressor()
 {
-    thread_local Handle handle(tjInitCompress());
-    return handle.get();
+    Handle &slot = compressorSlot();
+    if (!slot) slot.reset(tjInitCompress());
+    return slot.get();
 }
 
-QString libraryText(tjhandle handle)
+// The library's text of the last failure, then a fresh handle for the next picture.
+QString takeFailure(Handle &slot)
 {
-    return QString::fromLocal8Bit(tjGetErrorStr2(handle)).trimmed();
+    const QString text = QString::fromLocal8Bit(tjGetErrorStr2(slot.get())).trimmed();
+    slot.reset();
+    return text;
 }
 
 } // namespace
@@ -46,7 +65,7 @@ QImage decodeJpeg(const QByteArray &bytes, const QString &name, QString *error)
 
     int width = 0, height = 0, subsampling = 0, colourspace = 0;
     if (tjDecompressHeader3(handle, data, size, &width, &height, &subsampling, &colourspace) != 0)
-        return refuse(error, damagedMessage(name, QStringLiteral("не удалось прочитать заголовок JPEG (%1)").arg(libraryText(handle))));
+        return refuse(error, damagedMessage(name, QStringLiteral("не удалось прочитать заголовок JPEG (%1)").arg(takeFailure(decompressorSlot()))));
     if (width <= 0 || height <= 0)
         return refuse(error, damagedMessage(name, QStringLiteral("неверные размеры %1 × %2").arg(width).arg(height)));
     if (!withinLimits(width, height))
@@ -61,7 +80,7 @@ QImage decodeJpeg(const QByteArray &bytes, const QString &name, QString *error)
     // keeps a hostile progressive file from taking minutes.
     const int flags = TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
     if (tjDecompress2(handle, data, size, image.bits(), width, int(image.bytesPerLine()), height, TJPF_BGRX, flags) != 0)
-        return refuse(error, damagedMessage(name, QStringLiteral("не удалось декодировать JPEG (%1)").arg(libraryText(handle))));
+        return refuse(error, damagedMessage(name, QStringLiteral("не удалось декодировать JPEG (%1)").arg(takeFailure(decompressorSlot()))));
     return image;
 }
 
@@ -77,7 +96,7 @@ std::optional<QByteArray> encodeJpeg(const QImage &rgb32, int quality, QString *
     const int result = tjCompress2(handle, rgb32.constBits(), rgb32.width(), int(rgb32.bytesPerLine()), rgb32.height(),
                                    TJPF_BGRX, &buffer, &size, TJSAMP_420, qBound(1, quality, 100), 0);
     if (result != 0) {
-        if (error) *error = QStringLiteral("не удалось сжать изображение в JPEG (%1)").arg(libraryText(handle));
+        if (error) *error = QStringLiteral("не удалось сжать изображение в JPEG (%1)").arg(takeFailure(compressorSlot()));
         tjFree(buffer);
         return std::nullopt;
     }
