@@ -478,6 +478,23 @@ private slots:
         QVERIFY(SaveImageFile(indexed, path).ok());
         QCOMPARE(LoadImageFile(path), indexed.convertToFormat(QImage::Format_RGB32));
     }
+    // Pictures of several megabytes live in memory of their own; they behave like any other.
+    void largePictureRoundTrip()
+    {
+        QImage picture(1500, 1000, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x & 255, y & 255, (x ^ y) & 255));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("large.bmp"));
+        QVERIFY(SaveImageFile(picture, path).ok());
+        QImage back = LoadImageFile(path);
+        QCOMPARE(back, picture);
+        const QImage copy = back;
+        back.setPixel(0, 0, qRgb(1, 2, 3));
+        QCOMPARE(copy.pixel(0, 0), picture.pixel(0, 0));
+        QCOMPARE(back.pixel(0, 0), qRgb(1, 2, 3));
+        QCOMPARE(LoadImageFile(path).scaled(150, 100).size(), QSize(150, 100));
+    }
     void jpegRoundTrip()
     {
         const QImage picture = noisyPicture(64, 48);

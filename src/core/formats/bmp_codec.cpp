@@ -54,7 +54,7 @@ public:
     QImage decode()
     {
         if (!readLayout()) return QImage();
-        QImage image(int(m_layout.width), int(m_layout.height), QImage::Format_RGB32);
+        QImage image = allocateRgb32(m_layout.width, m_layout.height);
         if (image.isNull()) return refuse(m_error, outOfMemoryMessage(m_name));
         const bool ok = (m_layout.compression == BiRle8 || m_layout.compression == BiRle4)
             ? decodeRle(image) : decodePlain(image);

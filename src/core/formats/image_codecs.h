@@ -22,6 +22,11 @@ QString damagedMessage(const QString &name, const QString &reason);
 QString unsupportedMessage(const QString &name, const QString &reason);
 QString outOfMemoryMessage(const QString &name);
 
+// An RGB32 picture of that size, or a null image when memory is short. Large pictures get
+// memory the kernel may back with 2 MB pages: a 4000 × 3000 picture otherwise costs
+// some 12,000 page faults on first touch, which is most of its loading time.
+QImage allocateRgb32(qint64 width, qint64 height);
+
 inline QImage refuse(QString *error, const QString &message)
 {
     if (error) *error = message;

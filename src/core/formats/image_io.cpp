@@ -9,6 +9,8 @@
 #include <QSaveFile>
 
 #include <cmath>
+#include <cstdlib>
+#include <sys/mman.h>
 
 namespace gradix {
 namespace imagecodec {
@@ -16,6 +18,19 @@ namespace imagecodec {
 bool withinLimits(qint64 width, qint64 height)
 {
     return width > 0 && height > 0 && width <= MaxSide && height <= MaxSide && width * height <= MaxPixels;
+}
+
+QImage allocateRgb32(qint64 width, qint64 height)
+{
+    constexpr size_t HugePage = size_t(2) << 20;
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    if (bytes < 2 * HugePage) return QImage(int(width), int(height), QImage::Format_RGB32);
+    const size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
+    void *memory = nullptr;
+    if (posix_memalign(&memory, HugePage, rounded) != 0) return QImage();
+    madvise(memory, rounded, MADV_HUGEPAGE); // a hint only: without it the pages are small
+    return QImage(static_cast<uchar *>(memory), int(width), int(height), qsizetype(width) * 4, QImage::Format_RGB32,
+                  [](void *data) { std::free(data); }, memory);
 }
 
 QString tooLargeMessage(const QString &name, qint64 width, qint64 height)

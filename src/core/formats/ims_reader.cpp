@@ -44,7 +44,7 @@ public:
         if (HeaderSize + height * fewestRowBytes > m_bytes.size())
             return fail(QStringLiteral("файл обрезан: в нём нет места для %1 строк").arg(height));
 
-        QImage image(int(width), int(height), QImage::Format_RGB32);
+        QImage image = allocateRgb32(width, height);
         if (image.isNull()) return refuse(m_error, outOfMemoryMessage(m_name));
         QVector<uint8_t> red(width), green(width), blue(width);
         m_pos = HeaderSize;

@@ -73,7 +73,7 @@ QImage decodeJpeg(const QByteArray &bytes, const QString &name, QString *error)
     if (colourspace == TJCS_CMYK || colourspace == TJCS_YCCK)
         return refuse(error, unsupportedMessage(name, QStringLiteral("JPEG в цветовом пространстве CMYK")));
 
-    QImage image(width, height, QImage::Format_RGB32);
+    QImage image = allocateRgb32(width, height);
     if (image.isNull()) return refuse(error, outOfMemoryMessage(name));
     // A warning (a premature end of data, a corrupt segment) stops decoding and refuses the
     // file: the rest of the picture would be grey filler, not the specimen. The scan limit
