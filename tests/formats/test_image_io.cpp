@@ -104,6 +104,7 @@ private slots:
         QTest::newRow("24 bits, 40-byte header") << "rgb24.bmp" << QSize(16, 16);
         QTest::newRow("24 bits, 124-byte header") << "rgb24_v5.bmp" << QSize(16, 16);
         QTest::newRow("24 bits, 12-byte core header") << "core24.bmp" << QSize(16, 16);
+        QTest::newRow("4-bit palette, 12-byte core header") << "core_pal.bmp" << QSize(16, 16);
         QTest::newRow("32-bit bit fields") << "rgb32.bmp" << QSize(16, 16);
         QTest::newRow("16-bit 5-6-5 bit fields") << "rgb565.bmp" << QSize(16, 16);
         QTest::newRow("4-bit palette") << "pal4.bmp" << QSize(16, 16);
@@ -176,7 +177,7 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("keep");
-        for (const char *name : {"rgb24.bmp", "core24.bmp", "rgb32.bmp", "rgb565.bmp", "pal4.bmp", "pal8.bmp", "mono.bmp"}) {
+        for (const char *name : {"rgb24.bmp", "core24.bmp", "core_pal.bmp", "rgb32.bmp", "rgb565.bmp", "pal4.bmp", "pal8.bmp", "mono.bmp"}) {
             const qint64 size = QFileInfo(fixture(QString::fromLatin1(name))).size();
             QTest::addRow("%s, last byte missing", name) << name << int(size - 1);
             QTest::addRow("%s, half", name) << name << int(size / 2);
@@ -306,6 +307,11 @@ private slots:
         const QImage shortPalette = DecodeBmp(makeBmp(2, 1, 8, 0, {White}, bytes({0, 7, 0, 0}), 1), &error);
         QCOMPARE(QColor(shortPalette.pixel(0, 0)), QColor(White));
         QCOMPARE(QColor(shortPalette.pixel(1, 0)), QColor(Black));
+
+        // 16 bits without bit fields are 5-5-5.
+        const QImage rgb555 = DecodeBmp(makeBmp(2, 1, 16, 0, {}, bytes({0x00, 0x7C, 0x1F, 0x00})), &error);
+        QCOMPARE(QColor(rgb555.pixel(0, 0)), QColor(Red));
+        QCOMPARE(QColor(rgb555.pixel(1, 0)), QColor(Blue));
 
         // 16-bit bit fields (5-6-5) given after a 40-byte header.
         QByteArray masks = bytes({0x00, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0});
