@@ -15,6 +15,9 @@ namespace gradix {
 class QtPrompter : public Prompter {
 public:
     explicit QtPrompter(QWidget *parent);
+    // The window the boxes and dialogs belong to from now on (the splash at start, then the
+    // main window).
+    void setParentWidget(QWidget *parent) { m_parent = parent; }
 
     enum class Shape { Error, Question, Notice, Plain };
     enum class FileChoice { OpenOne, OpenSeveral, Save };
