@@ -50,8 +50,9 @@ QPushButton *commandButton(const QString &name, const QString &caption, const QS
 
 ResultsPanel::ResultsPanel(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("DataMode"));
-    setAccessibleName(QStringLiteral("Данные"));
+    // The page "Данные" itself (`DataMode`) belongs to the main window's page control.
+    setObjectName(QStringLiteral("ResultsPanel"));
+    setAccessibleName(QStringLiteral("Результаты"));
     buildHistogram();
     buildStatPanel();
 
@@ -106,7 +107,7 @@ void ResultsPanel::buildHistogram()
 
 void ResultsPanel::buildStatPanel()
 {
-    m_statPanel = named(new QWidget(this), QStringLiteral("StatPanel"), QStringLiteral("Результаты"));
+    m_statPanel = named(new QWidget(this), QStringLiteral("StatPanel"), QStringLiteral("Панель результатов"));
     m_statPanel->setFixedHeight(StatPanelHeight);
 
     m_statTable = named(new QTableWidget(0, 2, m_statPanel), QStringLiteral("StatTable"),
