@@ -23,6 +23,8 @@ struct CaptureSettings {
 
     QByteArray ToBytes() const;
     // Missing file: defaults, `missing` set. Malformed (size, indexes out of range): refused.
+    // PreviewIndex and SaveIndex must be 0..3, MarkStep 1..10, CropWidth 1..30; the four
+    // device indexes must not be negative (the caller checks them against its lists).
     Outcome Load(const QString &path, bool *missing = nullptr);
     Outcome Save(const QString &path) const;
 };
@@ -35,6 +37,7 @@ struct CameraSettings {
     bool FlipHorizontal = false;
 
     QByteArray ToBytes() const;
+    // Missing file: no mirroring, `missing` set. A file of another size: refused.
     Outcome Load(const QString &path, bool *missing = nullptr);
     Outcome Save(const QString &path) const;
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -21,7 +22,9 @@ QStringList UnitLabels();
 
 // Reads a typed number: commas become periods, then one number is read from the start
 // in "%f" syntax (leading blanks skipped, reading stops at the first character that
-// cannot continue it), independent of the C locale. Nothing when the text holds no number.
+// cannot continue it), independent of the C locale. Only the first 19 characters are read.
+// Nothing when the text holds no number, or a number beyond single precision; "inf", "nan"
+// and hexadecimal forms are not numbers here.
 std::optional<float> ParseNumberChecked(const QString &text);
 // The same, 0 when the text holds no number.
 float ParseNumber(const QString &text);
@@ -29,5 +32,7 @@ float ParseNumber(const QString &text);
 // A number in an edit field with `decimals` places and the system decimal separator
 // ("0.0000" → FormatFixed(v, 4)).
 QString FormatFixed(double value, int decimals);
+// The same with the decimal separator of the given locale (no digit grouping).
+QString FormatFixed(double value, int decimals, const QLocale &locale);
 
 } // namespace gradix

@@ -24,10 +24,15 @@ struct MagnificationScaleTable {
     int32_t SelectedIndex = 0; // item of the list: 0 = none, k = scale k-1
     std::array<MagnificationScale, MaxScales> Scales;
 
+    // True when a name has a CP1251 form of at most 79 bytes.
+    static bool NameFits(const QString &name);
+
     QByteArray ToBytes() const;
     // A missing file: Count 0, SelectedIndex kept, `missing` set, success.
     // A malformed file: refused, nothing changes.
     Outcome Load(const QString &path, bool *missing = nullptr);
+    // Refuses (writes nothing) what Load would refuse: a name that does not fit, a unit
+    // outside 0..7 or a pixel size that is not a finite number in a record in use.
     Outcome Save(const QString &path) const;
 };
 

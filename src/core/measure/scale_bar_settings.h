@@ -23,7 +23,9 @@ struct ScaleBarSettings {
 
     QByteArray ToBytes() const;
     // Missing file: defaults. A short file keeps the defaults for what it cannot say; a Kind
-    // outside 1..3 becomes 1. Never fails on content; fails only when it cannot be read.
+    // outside 1..3 becomes 1, a DivisionValue that is not a positive finite number 100, a
+    // DivisionUnit outside 0..7 the default 3. Only the first 24 bytes of a longer file are
+    // read. Never fails on content; fails only when it cannot be read.
     Outcome Load(const QString &path);
     Outcome Save(const QString &path) const;
 };
