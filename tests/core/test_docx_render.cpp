@@ -52,7 +52,7 @@ private slots:
         }
 
         fixtures::ReportDocument report;
-        fixtures::NoticeRecorder prompter;
+        ScriptedPrompter prompter;
         fixtures::FakeChart chart;
         auto &app = report.app;
         WriteParagraphText(app, QStringLiteral("Зерно ГОСТ 5639 — образец №7\n"), 20, 1, 1, 0, ParagraphAlignCentre);

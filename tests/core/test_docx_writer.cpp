@@ -49,7 +49,7 @@ private slots:
     void packageParts()
     {
         fixtures::ReportDocument report;
-        fixtures::NoticeRecorder prompter;
+        ScriptedPrompter prompter;
         fixtures::FakeChart chart;
         InsertScaledPicture(report.app, report.object, 1, Picture::fromImage(fixtures::fieldImage(64, 48)),
                             QStringLiteral("a.bmp"), 50, false, 0, 1, prompter);
@@ -242,7 +242,7 @@ private slots:
     void pictures()
     {
         fixtures::ReportDocument report;
-        fixtures::NoticeRecorder prompter;
+        ScriptedPrompter prompter;
         fixtures::FakeChart chart;
         const QImage field = fixtures::fieldImage(1200, 900);
         InsertScaledPicture(report.app, report.object, 1, Picture::fromImage(field), QStringLiteral("a.bmp"), 50,

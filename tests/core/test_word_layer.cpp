@@ -94,7 +94,7 @@ private slots:
         DocumentObject unbound;
         QCOMPARE(automationFailure([&] { InsertTextTable(app, unbound, 1, {QStringLiteral("a\tb")}); }),
                  QStringLiteral("Document.Tables"));
-        fixtures::NoticeRecorder prompter;
+        ScriptedPrompter prompter;
         QCOMPARE(automationFailure([&] {
                      InsertScaledPicture(app, unbound, 1, Picture::fromImage(fixtures::fieldImage(10, 10)),
                                          QStringLiteral("a.bmp"), 50, false, 0, 1, prompter);
@@ -386,7 +386,7 @@ private slots:
 
         // Record the first scale as the picture gets it: sizing off gives the same picture
         // the same first scale, and that is what the sized run starts from.
-        fixtures::NoticeRecorder quiet;
+        ScriptedPrompter quiet;
         {
             ReportDocument probe;
             InsertScaledPicture(probe.app, probe.object, 1, picture, QStringLiteral("/data/Image/поле 1.bmp"), p,
@@ -394,7 +394,11 @@ private slots:
             QCOMPARE(probe.object.InlineShapes().Item(1).ScaleWidth(), float(firstScale));
         }
 
-        fixtures::NoticeRecorder prompter;
+        ScriptedPrompter prompter;
+        if (warned)
+            prompter.expectNotice(QStringLiteral("Изображение превышает размер страницы! Увеличение будет изменено до "
+                                                 "максимального допустимого!"),
+                                  QStringLiteral("Предупреждение"));
         const QString result = InsertScaledPicture(report.app, report.object, 1, picture,
                                                    QStringLiteral("/data/Image/поле 1.bmp"), p, sizing,
                                                    micronsPerPixel, magnification, prompter);
@@ -403,12 +407,11 @@ private slots:
         QCOMPARE(shape.ScaleWidth(), float(finalScale));
         QCOMPARE(shape.ScaleHeight(), float(finalScale));
         QCOMPARE(shape.Width(), width * 0.75 * finalScale / 100.0);
-        QVERIFY(prompter.unexpected.isEmpty());
-        const QStringList expectedNotices =
-            warned ? QStringList{QStringLiteral("Изображение превышает размер страницы! Увеличение будет изменено до "
-                                                "максимального допустимого!|Предупреждение")}
-                   : QStringList{};
-        QCOMPARE(prompter.notices, expectedNotices);
+        QCOMPARE(prompter.problems(), QStringList());
+        if (warned)
+            QCOMPARE(prompter.calls().front().text,
+                     QStringLiteral("Изображение превышает размер страницы! Увеличение будет изменено до "
+                                    "максимального допустимого!"));
 
         // The picture stands centred in its own paragraph; the insertion point below it.
         const auto &pictureParagraph = std::get<ParagraphBlock>(report.blocks()[1]);
@@ -423,7 +426,7 @@ private slots:
     {
         // 1000 px of 0.5 µm at 200x: 283.5 pt; the scale is cut to whole per cent below it.
         ReportDocument report;
-        fixtures::NoticeRecorder prompter;
+        ScriptedPrompter prompter;
         InsertScaledPicture(report.app, report.object, 1, Picture::fromImage(fixtures::fieldImage(1000, 750)),
                             QStringLiteral("f.jpg"), 50, true, 0.5, 200, prompter);
         const double width = report.object.InlineShapes().Item(1).Width();
@@ -438,11 +441,12 @@ private slots:
         page.SetLeftMargin(300.0f);
         page.SetRightMargin(295.0f);
         QVERIFY(page.PageWidth() - page.LeftMargin() - page.RightMargin() < 1.0f);
-        fixtures::NoticeRecorder prompter;
+        ScriptedPrompter prompter;
+        prompter.expectNotice(QStringLiteral("Изображение превышает размер страницы!"), QStringLiteral("Предупреждение"));
         const QString caption = InsertScaledPicture(report.app, report.object, 1,
                                                     Picture::fromImage(fixtures::fieldImage(800, 600)),
                                                     QStringLiteral("f.bmp"), 50, true, 1.0, 1000, prompter);
-        QCOMPARE(prompter.notices.size(), 1);
+        QCOMPARE(prompter.problems(), QStringList()); // told once, however often halved
         QVERIFY(caption.startsWith(QStringLiteral("f.bmp Увеличение x")));
         QVERIFY(report.object.InlineShapes().Item(1).ScaleWidth() > 0.0f);
     }
@@ -450,7 +454,7 @@ private slots:
     void nullPictureRaises()
     {
         ReportDocument report;
-        fixtures::NoticeRecorder prompter;
+        ScriptedPrompter prompter;
         QCOMPARE(automationFailure([&] {
                      InsertScaledPicture(report.app, report.object, 1, Picture(), QStringLiteral("a.bmp"), 50, true,
                                          1.0, 100, prompter);
@@ -461,7 +465,7 @@ private slots:
     void picturesAreNumberedInDocumentOrder()
     {
         ReportDocument report;
-        fixtures::NoticeRecorder prompter;
+        ScriptedPrompter prompter;
         fixtures::FakeChart chart;
         InsertScaledPicture(report.app, report.object, 1, Picture::fromImage(fixtures::fieldImage(300, 200)),
                             QStringLiteral("a.bmp"), 50, false, 0, 1, prompter);

@@ -1,6 +1,5 @@
 #pragma once
 // Small fixtures shared by the tests of the report's document layer.
-#include "prompter.h"
 #include "report/chart_control.h"
 #include "report/picture.h"
 #include "report/word_document.h"
@@ -9,29 +8,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QStringList>
+#include "scripted_prompter.h"
 #include <stdexcept>
 
 namespace fixtures {
-
-// A prompter that expects nothing but notices, and records them.
-class NoticeRecorder : public gradix::Prompter {
-public:
-    QStringList notices;   // "text|caption"
-    QStringList unexpected;
-
-    void error(const QString &text, const QString &) override { unexpected << text; }
-    bool question(const QString &text, const QString &) override
-    {
-        unexpected << text;
-        return false;
-    }
-    void notice(const QString &text, const QString &caption) override { notices << text + QLatin1Char('|') + caption; }
-    void plain(const QString &text, const QString &) override { unexpected << text; }
-    QString openFile(const QString &, const QString &, const QString &) override { return {}; }
-    QStringList openFiles(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
-    QColor chooseColor(const QColor &) override { return {}; }
-};
 
 // A field-like picture: a gradient with a dark disc, no text (no fonts needed).
 inline QImage fieldImage(int width, int height)

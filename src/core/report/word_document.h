@@ -101,6 +101,7 @@ private:
 
 // The document object that the report binds to the document it writes. Reaching the
 // document's collections through it is checked: an unbound object yields no object.
+// It does not own the document: the application that holds it must outlive the binding.
 class DocumentObject {
 public:
     void ConnectTo(Document &document) { m_document = &document; }
