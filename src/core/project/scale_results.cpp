@@ -15,11 +15,17 @@ QString FormatOneDecimal(double value, const QLocale &locale)
 ScaleResults ComputeScaleResults(const FieldContainer &fields, const StandardContainer &standard, bool percent,
                                  bool projectMatchesStandard, const QLocale &locale)
 {
+    return ComputeScaleResultsOf(fields, standard, standard.GetCurrentScaleIndex(), percent, projectMatchesStandard,
+                                 locale);
+}
+
+ScaleResults ComputeScaleResultsOf(const FieldContainer &fields, const StandardContainer &standard, int s,
+                                   bool percent, bool projectMatchesStandard, const QLocale &locale)
+{
     ScaleResults r;
-    const int s = standard.GetCurrentScaleIndex();
     const int n = standard.GetImageCount(s);
-    const ScaleProperties properties = standard.GetCurrentScaleProperties();
-    r.title = properties.Name + QLatin1Char(' ') + properties.Title;
+    const ScaleRecord &scale = standard.Scale(s);
+    r.title = scale.Name + QLatin1Char(' ') + scale.Title;
     if (n <= 0)
         return r;
     r.hasImages = true;

@@ -26,6 +26,12 @@ struct ScaleResults {
 // as a 32-bit float and written with one decimal and the decimal separator of `locale`.
 ScaleResults ComputeScaleResults(const FieldContainer &fields, const StandardContainer &standard, bool percent,
                                  bool projectMatchesStandard, const QLocale &locale = QLocale::system());
+// The same for scale `scale` of the standard, whichever scale is current (the report walks
+// through every scale without changing the current one). A scale the standard does not
+// hold has no images.
+ScaleResults ComputeScaleResultsOf(const FieldContainer &fields, const StandardContainer &standard, int scale,
+                                   bool percent, bool projectMatchesStandard,
+                                   const QLocale &locale = QLocale::system());
 
 // A value with one decimal ("0.0"), ties away from zero, ASCII digits, no grouping, and
 // the decimal separator of `locale`.

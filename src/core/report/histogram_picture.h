@@ -1,0 +1,41 @@
+#pragma once
+#include "project/scale_results.h"
+#include "report/chart_control.h"
+#include "report/picture.h"
+
+#include <QColor>
+#include <QSize>
+
+namespace gradix {
+
+// The histogram of one scale as the report prints it, with the look of the results page:
+// no legend, the title line "<name> <title>" in bold blue Arial, one grey bar
+// (128, 128, 128) per reference image labelled with the image's name, a value axis with
+// grid lines and, with `markers`, each bar's value above it as the results table writes
+// it (one decimal for percentages, whole counts otherwise) on white.
+//
+// The picture is a vector drawing (SVG) of kHistogramPictureSize pixels with a raster
+// fallback rendered at kHistogramRasterScale times that size, which is print resolution
+// at the size the report pastes it. Text needs a QGuiApplication.
+inline constexpr QSize kHistogramPictureSize(800, 450);
+inline constexpr int kHistogramRasterScale = 2;
+
+Picture DrawHistogramPicture(const ScaleResults &results, bool markers, const QColor &background = Qt::white);
+
+// The report's chart control over the results of one scale: copying it draws the picture
+// above with its present background colour.
+class HistogramChart : public ChartControl {
+public:
+    HistogramChart(ScaleResults results, bool markers) : m_results(std::move(results)), m_markers(markers) {}
+
+    QColor backgroundColor() const override { return m_background; }
+    void setBackgroundColor(const QColor &colour) override { m_background = colour; }
+    Picture copyAsVectorPicture() override { return DrawHistogramPicture(m_results, m_markers, m_background); }
+
+private:
+    ScaleResults m_results;
+    bool m_markers;
+    QColor m_background = Qt::white;
+};
+
+} // namespace gradix

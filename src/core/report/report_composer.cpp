@@ -1,0 +1,239 @@
+#include "report/report_composer.h"
+
+#include "measure/length_unit.h"
+#include "measure/scale_bar_painter.h"
+#include "formats/image_io.h"
+#include "project/field_container.h"
+#include "project/scale_results.h"
+#include "report/histogram_picture.h"
+#include "report/report_results.h"
+#include "report/word_document.h"
+#include "report/word_macro.h"
+#include "standards/standard_container.h"
+
+#include <QFileInfo>
+
+namespace gradix {
+
+namespace {
+
+constexpr int kTitleSize = 20;
+constexpr int kTextSize = 12;
+constexpr int kHeadingSize = 14;
+constexpr int kFieldPicturePercent = 50;
+constexpr int kHistogramPercent = 70;
+
+const QString kFieldTableHeading = QStringLiteral("Отчёт по полям :\n");
+const QString kScaleTableHeading = QStringLiteral("Отчёт по шкалам: \n");
+const QString kNewLine = QStringLiteral("\n");
+const QChar kTab = QLatin1Char('\t');
+
+// A text that goes into one table cell: tabs and line breaks would split it into further
+// cells or rows, so they become spaces.
+QString cellText(QString text)
+{
+    for (QChar &c : text) {
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
+
+const StandardContainer &standardOf(const ReportInput &input)
+{
+    static const StandardContainer none;
+    return input.Standard ? *input.Standard : none;
+}
+
+const FieldContainer &fieldsOf(const ReportInput &input)
+{
+    static const FieldContainer none;
+    return input.Fields ? *input.Fields : none;
+}
+
+// Every scale of the standard that has a graded field, in scale order.
+std::vector<int> gradedScales(const ReportInput &input)
+{
+    std::vector<int> scales;
+    const StandardContainer &standard = standardOf(input);
+    for (int s = 0; s < standard.GetScaleCount(); ++s) {
+        if (ScaleHasResults(standard, fieldsOf(input), s, input.ProjectMatchesStandard))
+            scales.push_back(s);
+    }
+    return scales;
+}
+
+class Composer {
+public:
+    Composer(word::Application &app, word::DocumentObject &document, const ReportInput &input, Prompter &prompter)
+        : m_app(app), m_document(document), m_input(input), m_prompter(prompter),
+          m_standard(standardOf(input)), m_fields(fieldsOf(input)), m_graded(gradedScales(input))
+    {
+        m_done.FieldMicronsPerPixel = input.FieldMicronsPerPixel;
+    }
+
+    ComposedReport run()
+    {
+        const ReportOptions &options = m_input.Options;
+        CreateReportDocument(m_app, m_document, 1, kReportCaption);
+        if (options.CheckTit) {
+            WriteParagraphText(m_app, options.EditTit + kNewLine, kTitleSize, 1, 1, 0, ParagraphAlignCentre);
+            AddParagraphs(m_app, 1);
+        }
+        if (options.CheckImageList)
+            writeFieldTable();
+        if (options.CheckImage && !m_input.FieldBitmap.isNull())
+            writeFieldPicture();
+        if (options.CheckGist)
+            writeHistograms();
+        if (options.CheckTab)
+            writeScaleTable();
+        if (options.CheckRez) {
+            WriteParagraphText(m_app, OverallResultText(m_standard, m_fields, m_input.ProjectMatchesStandard) + kNewLine,
+                               kHeadingSize, 1, 0, 0, ParagraphAlignLeft);
+        }
+        if (options.CheckViz) {
+            AddParagraphs(m_app, 1);
+            WriteParagraphText(m_app, options.EditViz + kNewLine, kTextSize, 0, 0, 1, ParagraphAlignRight);
+        }
+        return m_done;
+    }
+
+private:
+    // "№", "Файл" and a column per graded scale, headed by its name, holding what the field
+    // list shows for each field in that scale.
+    void writeFieldTable()
+    {
+        WriteParagraphText(m_app, kFieldTableHeading, kTextSize, 0, 0, 0, ParagraphAlignLeft);
+        const std::vector<FieldListRow> &rows = m_input.FieldRows;
+        QStringList lines;
+        lines.reserve(int(rows.size()) + 1);
+        lines << QStringLiteral("№") + kTab + QStringLiteral("Файл");
+        for (const FieldListRow &row : rows)
+            lines << cellText(row.Number) + kTab + cellText(row.FileName);
+        for (int s : m_graded) {
+            lines[0] += kTab + cellText(m_standard.GetScaleName(s));
+            const QStringList values = ReportValueTexts(m_standard, m_fields, s, m_input.ProjectMatchesStandard);
+            for (int r = 0; r < int(rows.size()); ++r)
+                lines[r + 1] += kTab + cellText(values.value(r, QStringLiteral("-")));
+        }
+        InsertTextTable(m_app, m_document, ++m_done.Tables, lines);
+    }
+
+    QString fieldName() const
+    {
+        const int row = m_input.SelectedFieldRow;
+        if (row >= 0 && row < int(m_input.FieldRows.size()))
+            return m_input.FieldRows[size_t(row)].FileName;
+        return QFileInfo(m_fields.GetCurrentFieldPath()).fileName();
+    }
+
+    // With the scale bar shown, the field as shown with its overlay; otherwise the field's
+    // file read afresh, left out when it cannot be read.
+    void writeFieldPicture()
+    {
+        const QString name = fieldName();
+        const int magnification = m_standard.GetMagnification(m_input.SelectedScale);
+        Picture picture;
+        double micronsPerPixel = m_input.FieldMicronsPerPixel;
+        if (m_input.ScaleBarVisible) {
+            const ScaleBarSettings &bar = m_input.ScaleBar;
+            double division = bar.DivisionValue;
+            if (const auto &scale = m_input.CurrentMagnificationScale) {
+                division = ToMetres(float(bar.DivisionValue), bar.DivisionUnit)
+                           / ToMetres(float(scale->PixelSize), scale->Unit);
+            }
+            const ScaleBarPicture drawn = DrawScaleBarMetafile(m_input.FieldBitmap, bar.Kind, float(bar.DivisionValue),
+                                                               float(division), UnitLabel(bar.DivisionUnit));
+            picture = Picture::fromSvg(drawn.svg, drawn.size, drawn.raster);
+        } else {
+            const QImage bitmap = LoadFieldForReport(m_input, micronsPerPixel);
+            m_done.FieldMicronsPerPixel = micronsPerPixel;
+            if (bitmap.isNull())
+                return;
+            picture = Picture::fromImage(bitmap);
+        }
+        if (picture.isNull())
+            return;
+        const QString caption = InsertScaledPicture(m_app, m_document, ++m_done.Pictures, picture, name,
+                                                    kFieldPicturePercent, true, micronsPerPixel, magnification,
+                                                    m_prompter);
+        WriteParagraphText(m_app, caption, kTextSize, 0, 0, 1, ParagraphAlignCentre);
+        AddParagraphs(m_app, 1);
+    }
+
+    void writeHistograms()
+    {
+        for (int s : m_graded) {
+            ScaleResults results = ComputeScaleResultsOf(m_fields, m_standard, s, m_input.Percent,
+                                                         m_input.ProjectMatchesStandard);
+            if (!results.show)
+                continue;
+            HistogramChart chart(std::move(results), m_input.Markers);
+            InsertControlPicture(m_app, m_document, chart, ++m_done.Pictures, kHistogramPercent);
+            AddParagraphs(m_app, 1);
+            ++m_done.Histograms;
+        }
+    }
+
+    void writeScaleTable()
+    {
+        WriteParagraphText(m_app, kScaleTableHeading, kHeadingSize, 1, 0, 0, ParagraphAlignLeft);
+        QStringList lines{QStringLiteral("Шкала") + kTab + QStringLiteral("Результат")};
+        for (int s : m_graded) {
+            lines << cellText(m_standard.GetScaleName(s)) + kTab
+                         + cellText(ScaleResultText(m_standard, m_fields, s, m_input.ProjectMatchesStandard));
+        }
+        InsertTextTable(m_app, m_document, ++m_done.Tables, lines);
+    }
+
+    word::Application &m_app;
+    word::DocumentObject &m_document;
+    const ReportInput &m_input;
+    Prompter &m_prompter;
+    const StandardContainer &m_standard;
+    const FieldContainer &m_fields;
+    const std::vector<int> m_graded;
+    ComposedReport m_done;
+};
+
+} // namespace
+
+std::vector<FieldListRow> FieldListRowsOf(const FieldContainer &fields)
+{
+    std::vector<FieldListRow> rows;
+    rows.reserve(size_t(fields.Count()));
+    for (int i = 0; i < fields.Count(); ++i)
+        rows.push_back({QString::number(i + 1), QFileInfo(fields.GetFieldPath(i)).fileName()});
+    return rows;
+}
+
+double MicronsPerPixelOf(const std::optional<MagnificationScale> &scale)
+{
+    if (!scale)
+        return 0.0;
+    return ToMetres(float(scale->PixelSize), scale->Unit) * 1000000.0;
+}
+
+QImage LoadFieldForReport(const ReportInput &input, double &micronsPerPixel)
+{
+    const FieldContainer &fields = fieldsOf(input);
+    if (input.FieldBitmap.isNull() || fields.Count() < 1)
+        return QImage();
+    const QString path = fields.GetCurrentFieldPath();
+    if (!QFileInfo(path).isFile())
+        return QImage();
+    const QImage bitmap = LoadImageFile(path);
+    if (bitmap.isNull())
+        return QImage();
+    micronsPerPixel = MicronsPerPixelOf(input.CurrentMagnificationScale);
+    return bitmap;
+}
+
+ComposedReport ComposeReport(word::Application &app, word::DocumentObject &document, const ReportInput &input,
+                             Prompter &prompter)
+{
+    return Composer(app, document, input, prompter).run();
+}
+
+} // namespace gradix

@@ -1,0 +1,93 @@
+#pragma once
+#include "measure/magnification_scales.h"
+#include "measure/scale_bar_settings.h"
+
+#include <QImage>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace gradix {
+
+class FieldContainer;
+class Prompter;
+class StandardContainer;
+
+namespace word {
+class Application;
+class DocumentObject;
+} // namespace word
+
+// The sections of the report as the operator chose them in "Настройка отчёта"; the
+// initial values are the dialog's initial boxes.
+struct ReportOptions {
+    bool CheckTit = true;        // title line, text EditTit
+    QString EditTit;
+    bool CheckImageList = false; // per-field table
+    bool CheckImage = true;      // picture of the current field
+    bool CheckGist = true;       // one histogram per graded scale
+    bool CheckTab = false;       // per-scale result table
+    bool CheckRez = true;        // overall result line
+    bool CheckViz = false;       // signature line, text EditViz
+    QString EditViz;
+};
+
+// One row of the field list: the texts of its "№" and "Файл" cells.
+struct FieldListRow {
+    QString Number;
+    QString FileName;
+};
+
+// Everything the report is composed from. The composer reads the stores and never
+// changes them (the current scale of the standard is the same after a report).
+struct ReportInput {
+    ReportOptions Options;
+    const StandardContainer *Standard = nullptr;
+    const FieldContainer *Fields = nullptr;
+    // False when the project is bound to another standard than the loaded one: its values
+    // then mean nothing in this standard's scales, and no scale has results.
+    bool ProjectMatchesStandard = true;
+    int SelectedScale = 0;                   // the selected row of the scales list, 0-based
+    std::vector<FieldListRow> FieldRows;     // field i is row i
+    int SelectedFieldRow = -1;               // 0-based, −1 when no row is selected
+    std::optional<MagnificationScale> CurrentMagnificationScale; // none: nothing chosen
+    ScaleBarSettings ScaleBar;
+    bool ScaleBarVisible = false;
+    QImage FieldBitmap;                      // the field shown; null when none is shown
+    double FieldMicronsPerPixel = 0.0;
+    // How the results page shows the values: percentages or counts, value marks or not.
+    bool Percent = true;
+    bool Markers = true;
+};
+
+// The field list rows of a project as the main window fills them: the field's number
+// from 1 and the file name of its path.
+std::vector<FieldListRow> FieldListRowsOf(const FieldContainer &fields);
+
+// Micrometres per field pixel of a magnification scale (0 when none is chosen).
+double MicronsPerPixelOf(const std::optional<MagnificationScale> &scale);
+
+// The current field's picture read afresh from its file, or null when no field is shown,
+// the project holds no field or the file is gone or unreadable. `micronsPerPixel` takes
+// the chosen magnification scale's micrometres per pixel (0 without one).
+QImage LoadFieldForReport(const ReportInput &input, double &micronsPerPixel);
+
+// What one composition did.
+struct ComposedReport {
+    int Tables = 0;
+    int Pictures = 0;
+    int Histograms = 0;
+    double FieldMicronsPerPixel = 0.0; // as LoadFieldForReport left it
+};
+
+// The caption of the document window.
+inline const QString kReportCaption = QStringLiteral("Автоотчёт Gradix");
+
+// Composes the report into a new document of `app`, bound to `document`: title, per-field
+// table, current field picture, histograms, per-scale table, overall result and signature,
+// each when chosen and not empty. The operator hears through `prompter` of a picture too
+// wide for the page. Failed calls of the document layer raise AutomationError.
+ComposedReport ComposeReport(word::Application &app, word::DocumentObject &document, const ReportInput &input,
+                             Prompter &prompter);
+
+} // namespace gradix

@@ -1,0 +1,91 @@
+#include "report/report_run.h"
+
+#include "formats/atomic_file.h"
+#include "prompter.h"
+#include "report/automation_error.h"
+#include "report/docx_writer.h"
+#include "report/report_viewer.h"
+#include "report/word_document.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <exception>
+
+namespace gradix {
+
+namespace {
+const QString kNoApplicationText = QStringLiteral("Microsoft Word may not be installed");
+const QString kDocxSuffix = QStringLiteral(".docx");
+} // namespace
+
+QString ReportFileName(const QDateTime &when)
+{
+    return kReportCaption + QLatin1Char(' ') + QLocale::c().toString(when, QStringLiteral("yyyy-MM-dd HH-mm-ss"))
+           + kDocxSuffix;
+}
+
+QString FreeReportPath(const QString &folder, const QDateTime &when)
+{
+    const QDir dir(folder);
+    const QString name = ReportFileName(when);
+    QString path = dir.filePath(name);
+    const QString stem = name.chopped(kDocxSuffix.size());
+    for (int copy = 2; QFileInfo::exists(path); ++copy)
+        path = dir.filePath(QStringLiteral("%1 (%2)%3").arg(stem).arg(copy).arg(kDocxSuffix));
+    return path;
+}
+
+Outcome WriteReport(const ReportInput &input, const QString &path, Prompter &prompter, ComposedReport *composed)
+{
+    try {
+        word::Application app;
+        word::DocumentObject document;
+        const ComposedReport done = ComposeReport(app, document, input, prompter);
+        if (composed)
+            *composed = done;
+        app.SetVisible(true);
+        return WriteDocxFile(*document.document(), path);
+    } catch (const AutomationError &error) {
+        return Outcome::failure(error.message());
+    } catch (const std::exception &error) {
+        return Outcome::failure(QStringLiteral("Не удалось составить отчёт: %1").arg(QString::fromLocal8Bit(error.what())));
+    }
+}
+
+ReportRunResult RunReport(const ReportInput &input, const QString &workingFolder, const QDateTime &when,
+                          Prompter &prompter, ReportViewer &viewer)
+{
+    ReportRunResult result;
+    result.FieldMicronsPerPixel = input.FieldMicronsPerPixel;
+    const QString application = viewer.FindApplication();
+    if (application.isEmpty())
+        prompter.error(kNoApplicationText);
+
+    const QString folder = QDir(workingFolder).filePath(kReportsFolderName);
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
+        prompter.error(QStringLiteral("Не удалось создать папку отчётов %1.").arg(QDir::toNativeSeparators(folder)));
+        return result;
+    }
+    const QString path = FreeReportPath(folder, when);
+    ComposedReport composed;
+    const Outcome written = WriteReport(input, path, prompter, &composed);
+    if (!written) {
+        prompter.error(written.message());
+        return result;
+    }
+    result.Written = true;
+    result.Path = path;
+    result.FieldMicronsPerPixel = composed.FieldMicronsPerPixel;
+    if (!application.isEmpty()) {
+        const Outcome opened = viewer.Open(path);
+        if (opened)
+            result.Opened = true;
+        else
+            prompter.error(opened.message());
+    }
+    return result;
+}
+
+} // namespace gradix

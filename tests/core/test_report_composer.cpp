@@ -1,0 +1,399 @@
+// The automatic report composed over a small graded project and written as a .docx: which
+// sections appear in which order with which texts and formats, the result texts, the
+// pictures, and what the composer refuses to get wrong.
+#include "measure/scale_bar_painter.h"
+#include "project/scale_results.h"
+#include "report/histogram_picture.h"
+#include "report/report_composer.h"
+#include "report/report_results.h"
+#include "report/report_run.h"
+#include "report_fixtures.h"
+#include "scripted_prompter.h"
+
+#include <QFile>
+#include <QtTest>
+
+using namespace gradix;
+using namespace report_fixtures;
+
+namespace {
+
+const QString kOverflow = QStringLiteral("Изображение превышает размер страницы!");
+
+// Writes the report of `input` into the workspace and reads it back.
+bool writeAndRead(ReportWorkspace &ws, const ReportInput &input, Prompter &prompter, WrittenReport &report,
+                  ComposedReport *composed = nullptr)
+{
+    const QString path = ws.path(QStringLiteral("report.docx"));
+    QFile::remove(path);
+    const Outcome o = WriteReport(input, path, prompter, composed);
+    if (!o) {
+        qWarning() << o.message();
+        return false;
+    }
+    return report.open(path);
+}
+
+MagnificationScale microscope(double pixelSize, int unit = int(LengthUnit::Micrometre))
+{
+    MagnificationScale s;
+    s.Name = QStringLiteral("x100");
+    s.PixelSize = pixelSize;
+    s.Unit = unit;
+    return s;
+}
+
+} // namespace
+
+class ReportComposerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void resultTexts()
+    {
+        ReportWorkspace ws;
+        const StandardContainer &st = *ws.standard;
+        const FieldContainer &f = *ws.fields;
+        QVERIFY(ScaleHasResults(st, f, 0));
+        QVERIFY(ScaleHasResults(st, f, 1));
+        QVERIFY(!ScaleHasResults(st, f, 2)); // nobody graded it
+        QVERIFY(!ScaleHasResults(st, f, 3)); // no such scale
+        QVERIFY(!ScaleHasResults(st, f, -1));
+        QCOMPARE(ScaleResultText(st, f, 0), QStringLiteral("6"));
+        QCOMPARE(ScaleResultText(st, f, 1), QStringLiteral("ОС1-ОС2")); // a tie, in scale order
+        QCOMPARE(ScaleResultText(st, f, 2), QString());
+        QCOMPARE(OverallResultText(st, f), QStringLiteral("Результат : 6-ОС1-ОС2"));
+        QCOMPARE(ReportValueTexts(st, f, 1), (QStringList{"ОС1", "ОС2", "-", "-"}));
+
+        // Values of another standard's project mean nothing here.
+        QVERIFY(!ScaleHasResults(st, f, 0, false));
+        QCOMPARE(OverallResultText(st, f, false), QString());
+        QCOMPARE(ReportValueTexts(st, f, 0, false), (QStringList{"-", "-", "-", "-"}));
+
+        // A value beyond the scale's images (after images were removed) is no result and
+        // shows as "-".
+        ws.fields->SetCurrentField(3);
+        ws.fields->SetValue(2, 7);
+        QVERIFY(!ScaleHasResults(st, f, 2));
+        QCOMPARE(ReportValueTexts(st, f, 2).last(), QStringLiteral("-"));
+    }
+
+    void allBoxesCleared()
+    {
+        ReportWorkspace ws;
+        ReportInput input = ws.input();
+        input.Options = ReportWorkspace::noSections();
+        ScriptedPrompter prompter;
+        WrittenReport report;
+        QVERIFY(writeAndRead(ws, input, prompter, report));
+        QCOMPARE(report.outline(), QStringList{QStringLiteral("P")});
+
+        // A4 with margins 1.5 / 1.5 / 2.5 / 1.0 cm, in twentieths of a point.
+        const pugi::xml_node section = report.body().child("w:sectPr");
+        const pugi::xml_node margins = section.child("w:pgMar");
+        QVERIFY(qAbs(attr(margins, "w:top").toDouble() - 1.5 * 28.35 * 20) <= 1);
+        QVERIFY(qAbs(attr(margins, "w:bottom").toDouble() - 1.5 * 28.35 * 20) <= 1);
+        QVERIFY(qAbs(attr(margins, "w:left").toDouble() - 2.5 * 28.35 * 20) <= 1);
+        QVERIFY(qAbs(attr(margins, "w:right").toDouble() - 1.0 * 28.35 * 20) <= 1);
+        QVERIFY(qAbs(attr(section.child("w:pgSz"), "w:w").toDouble() - 595.3 * 20) <= 2);
+        QVERIFY(prompter.problems().isEmpty());
+    }
+
+    void defaultSections()
+    {
+        ReportWorkspace ws;
+        const ReportInput input = ws.input();
+        ScriptedPrompter prompter;
+        WrittenReport report;
+        ComposedReport composed;
+        QVERIFY(writeAndRead(ws, input, prompter, report, &composed));
+        QCOMPARE(report.content(), (QStringList{"P Сталь ГОСТ 5639", "PIC", "P поле 1.bmp", "PIC", "PIC",
+                                                "P Результат : 6-ОС1-ОС2"}));
+        // Title, one empty paragraph, the picture with its caption and one empty paragraph,
+        // each histogram with one empty paragraph.
+        QCOMPARE(report.outline().mid(0, 4), (QStringList{"P Сталь ГОСТ 5639", "P", "PIC", "P поле 1.bmp"}));
+        QCOMPARE(composed.Pictures, 3);
+        QCOMPARE(composed.Histograms, 2);
+        QCOMPARE(WrittenReport::format(report.paragraph(QStringLiteral("Сталь ГОСТ 5639"))),
+                 QStringLiteral("size=20 b shadow jc=center"));
+        QCOMPARE(WrittenReport::format(report.paragraph(QStringLiteral("поле 1.bmp"))),
+                 QStringLiteral("size=12 i jc=center"));
+        QCOMPARE(WrittenReport::format(report.paragraph(QStringLiteral("Результат : 6-ОС1-ОС2"))),
+                 QStringLiteral("size=14 b jc=left"));
+
+        // The histograms are the scales' results drawn as the results page draws them.
+        const std::vector<WrittenPicture> pictures = report.pictures();
+        QCOMPARE(int(pictures.size()), 3);
+        for (int s = 0; s < 2; ++s) {
+            const WrittenPicture &chart = pictures[size_t(s + 1)];
+            const Picture expected = DrawHistogramPicture(ComputeScaleResultsOf(*ws.fields, *ws.standard, s, true, true),
+                                                          true);
+            QCOMPARE(chart.svg, expected.svg());
+            QCOMPARE(chart.raster.size(), kHistogramPictureSize * kHistogramRasterScale);
+            // Pasted at 70 % of the picture's own size (pixels at 96 per inch, 9525 EMU each).
+            QVERIFY(qAbs(chart.cx - qRound64(kHistogramPictureSize.width() * 9525 * 0.7)) <= 9525);
+        }
+        QVERIFY(pictures[1].svg.contains("величина зерна"));
+        QVERIFY(pictures[2].svg.contains("ОС2"));
+        // The report does not move the standard off its current scale.
+        QCOMPARE(ws.standard->GetCurrentScaleIndex(), 0);
+        QVERIFY(prompter.problems().isEmpty());
+    }
+
+    void defaultSectionsWithoutGradedScales()
+    {
+        ReportWorkspace ws;
+        for (int s = 0; s < 3; ++s)
+            ws.fields->ClearScaleValues(s);
+        ScriptedPrompter prompter;
+        WrittenReport report;
+        QVERIFY(writeAndRead(ws, ws.input(), prompter, report));
+        // Title, picture and caption, and a result line that holds only its line break.
+        QCOMPARE(report.outline(), (QStringList{"P Сталь ГОСТ 5639", "P", "PIC", "P поле 1.bmp", "P", "P", "P"}));
+        QCOMPARE(int(report.pictures().size()), 1);
+    }
+
+    void projectOfAnotherStandard()
+    {
+        ReportWorkspace ws;
+        ReportInput input = ws.input();
+        input.Options = ReportWorkspace::allSections();
+        input.ProjectMatchesStandard = false;
+        ScriptedPrompter prompter;
+        WrittenReport report;
+        QVERIFY(writeAndRead(ws, input, prompter, report));
+        const auto tables = report.tables();
+        QCOMPARE(int(tables.size()), 2);
+        QCOMPARE(tables[0][0], (QStringList{"№", "Файл"}));
+        QCOMPARE(int(tables[1].size()), 1); // the header row alone
+        QCOMPARE(int(report.pictures().size()), 1); // the field only, no histogram
+        QVERIFY(report.content().contains(QStringLiteral("P Отчёт по шкалам: ")));
+        QVERIFY(!report.content().join(QLatin1Char('\n')).contains(QStringLiteral("Результат :")));
+    }
+
+    void everySection()
+    {
+        ReportWorkspace ws;
+        ReportInput input = ws.input();
+        input.Options = ReportWorkspace::allSections();
+        input.SelectedScale = 1;
+        ws.standard->SetCurrentScale(1);
+        ScriptedPrompter prompter;
+        WrittenReport report;
+        QVERIFY(writeAndRead(ws, input, prompter, report));
+        QCOMPARE(report.content(),
+                 (QStringList{"P Сталь ГОСТ 5639", "P Отчёт по полям :",
+                              "T №;Файл;Зерно;Включения|1;поле 1.bmp;5;ОС1|2;поле 2.bmp;6;ОС2|3;поле 3.bmp;6;-|"
+                              "4;поле 4.bmp;-;-",
+                              "PIC", "P поле 1.bmp", "PIC", "PIC", "P Отчёт по шкалам: ",
+                              "T Шкала;Результат|Зерно;6|Включения;ОС1-ОС2", "P Результат : 6-ОС1-ОС2",
+                              "P Лаборант Иванова"}));
+        QCOMPARE(WrittenReport::format(report.paragraph(QStringLiteral("Отчёт по полям :"))),
+                 QStringLiteral("size=12 jc=left"));
+        QCOMPARE(WrittenReport::format(report.paragraph(QStringLiteral("Отчёт по шкалам: "))),
+                 QStringLiteral("size=14 b jc=left"));
+        QCOMPARE(WrittenReport::format(report.paragraph(QStringLiteral("Лаборант Иванова"))),
+                 QStringLiteral("size=12 i jc=right"));
+        // One empty paragraph before the signature; its line break ends the document.
+        const QStringList outline = report.outline();
+        QCOMPARE(outline.mid(outline.size() - 4),
+                 (QStringList{"P Результат : 6-ОС1-ОС2", "P", "P Лаборант Иванова", "P"}));
+        QCOMPARE(ws.standard->GetCurrentScaleIndex(), 1);
+    }
+
+    void fieldTableWithoutGradedScales()
+    {
+        ReportWorkspace ws;
+        for (int s = 0; s < 3; ++s)
+            ws.fields->ClearScaleValues(s);
+        ReportInput input = ws.input();
+        input.Options = ReportWorkspace::noSections();
+        input.Options.CheckImageList = true;
+        ScriptedPrompter prompter;
+        WrittenReport report;
+        QVERIFY(writeAndRead(ws, input, prompter, report));
+        QCOMPARE(report.content(), (QStringList{"P Отчёт по полям :",
+                                                "T №;Файл|1;поле 1.bmp|2;поле 2.bmp|3;поле 3.bmp|4;поле 4.bmp"}));
+    }
+
+    void captionTellsTheMagnification_data()
+    {
+        QTest::addColumn<bool>("chosen");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("magnification scale chosen") << true << QStringLiteral("поле 1.bmp Увеличение x100");
+        QTest::newRow("none chosen") << false << QStringLiteral("поле 1.bmp");
+    }
+
+    void captionTellsTheMagnification()
+    {
+        QFETCH(bool, chosen);
+        QFETCH(QString, caption);
+        ReportWorkspace ws;
+        ReportInput input = ws.input();
+        input.Options = ReportWorkspace::noSections();
+        input.Options.CheckImage = true;
+        if (chosen) {
+            input.CurrentMagnificationScale = microscope(0.5);
+            input.FieldMicronsPerPixel = 0.5;
+        }
+        ScriptedPrompter prompter;
+        WrittenReport report;
+        ComposedReport composed;
+        QVERIFY(writeAndRead(ws, input, prompter, report, &composed));
+        QCOMPARE(report.content(), (QStringList{"PIC", "P " + caption}));
+        QCOMPARE(composed.FieldMicronsPerPixel, chosen ? 0.5 : 0.0);
+        const WrittenPicture picture = report.pictures().front();
+        // 320 pixels at x100 and 0.5 µm per pixel print 100 · 320 · 0.5 µm = 16 mm wide, less
+        // what the scale's truncation to whole per cent takes (under 1 % of 240 points);
+        // without a pixel size, at half the picture's own size.
+        const double points = chosen ? 100 * 320 * 0.5 * 2.835 * 0.001 : 320 * 0.75 * 0.5;
+        const double printed = picture.cx / 12700.0;
+        QVERIFY2(printed <= points + 0.01 && printed > points - 2.4, qPrintable(QString::number(printed)));
+    }
+
+    void scaleBarShownOrHidden()
+    {
+        ReportWorkspace ws;
+        ReportInput input = ws.input();
+        input.Options = ReportWorkspace::noSections();
+        input.Options.CheckImage = true;
+        input.CurrentMagnificationScale = microscope(0.5);
+        input.FieldMicronsPerPixel = 0.5;
+        input.ScaleBar.Kind = 1;
+        input.ScaleBar.DivisionValue = 20.0; // 20 µm = 40 field pixels
+        input.ScaleBar.DivisionUnit = int(LengthUnit::Micrometre);
+        // What the window shows differs from the file: the overlay is drawn on the shown
+        // picture, the picture without it is read afresh from the file.
+        input.FieldBitmap = fieldPicture(320, 240, 200);
+
+        input.ScaleBarVisible = true;
+        ScriptedPrompter prompter;
+        WrittenReport shown;
+        QVERIFY(writeAndRead(ws, input, prompter, shown));
+        const ScaleBarPicture expected = DrawScaleBarMetafile(input.FieldBitmap, 1, 20.0f, 40.0f, QStringLiteral("мкм"));
+        const WrittenPicture withBar = shown.pictures().front();
+        QCOMPARE(withBar.svg, expected.svg);
+        QCOMPARE(withBar.raster.convertToFormat(QImage::Format_RGB32), expected.raster);
+        QCOMPARE(shown.content().last(), QStringLiteral("P поле 1.bmp Увеличение x100"));
+
+        input.ScaleBarVisible = false;
+        WrittenReport hidden;
+        QVERIFY(writeAndRead(ws, input, prompter, hidden));
+        const WrittenPicture plain = hidden.pictures().front();
+        QVERIFY(plain.svg.isEmpty());
+        QCOMPARE(plain.raster.convertToFormat(QImage::Format_RGB32),
+                 LoadImageFile(ws.fieldPaths.front()).convertToFormat(QImage::Format_RGB32));
+    }
+
+    void fieldPictureLeftOut_data()
+    {
+        QTest::addColumn<bool>("fileGone");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("file vanished") << true << true;
+        QTest::newRow("no field shown") << false << false;
+    }
+
+    void fieldPictureLeftOut()
+    {
+        QFETCH(bool, fileGone);
+        QFETCH(bool, shown);
+        ReportWorkspace ws;
+        ReportInput input = ws.input();
+        if (fileGone)
+            QVERIFY(QFile::remove(ws.fieldPaths.front()));
+        if (!shown)
+            input.FieldBitmap = QImage();
+        ScriptedPrompter prompter;
+        WrittenReport report;
+        QVERIFY(writeAndRead(ws, input, prompter, report));
+        QCOMPARE(report.content(), (QStringList{"P Сталь ГОСТ 5639", "PIC", "PIC", "P Результат : 6-ОС1-ОС2"}));
+        QVERIFY(!report.content().contains(QStringLiteral("P поле 1.bmp")));
+        QVERIFY(prompter.problems().isEmpty());
+    }
+
+    void pictureWiderThanThePage()
+    {
+        // x500 on a 1000-pixel field at 1 µm per pixel prints 1417.5 points, more than the
+        // 496 points between the margins: halved twice to x125.
+        ReportWorkspace ws;
+        const QString wide = ws.path(QStringLiteral("Image/широкое.bmp"));
+        QVERIFY(SaveImageFile(fieldPicture(1000, 750), wide).ok());
+        ws.fields->AddField(wide);
+        ws.standard->SetCurrentScale(0);
+        QVERIFY(ws.standard->EditScale(QStringLiteral("Зерно"), QStringLiteral("величина зерна"), 1.0f, 3, 500).ok());
+        ReportInput input = ws.input();
+        input.Options = ReportWorkspace::noSections();
+        input.Options.CheckImage = true;
+        input.CurrentMagnificationScale = microscope(1.0);
+        input.FieldMicronsPerPixel = 1.0;
+        ScriptedPrompter prompter;
+        prompter.expectNotice(QStringLiteral("Изображение превышает размер страницы! Увеличение будет изменено до "
+                                             "максимального допустимого!"),
+                              QStringLiteral("Предупреждение"));
+        WrittenReport report;
+        QVERIFY(writeAndRead(ws, input, prompter, report));
+        QCOMPARE(report.content().last(), QStringLiteral("P широкое.bmp Увеличение x125"));
+        const double printed = report.pictures().front().cx / 12700.0;
+        QVERIFY2(printed <= 496.0 && printed > 340.0, qPrintable(QString::number(printed)));
+        QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
+    }
+
+    void awkwardTexts()
+    {
+        ReportWorkspace ws;
+        const QString odd = ws.path(QStringLiteral("Image/a&b <c> \"d\" 'e'.bmp"));
+        QVERIFY(SaveImageFile(fieldPicture(64, 48), odd).ok());
+        ws.fields->AddField(odd);
+        ws.fields->SetValue(0, 3);
+        ReportInput input = ws.input();
+        input.Options = ReportWorkspace::allSections();
+        input.Options.EditTit = QString(255, QChar(0x0416)); // "ЖЖЖ…", the dialog's longest title
+        input.Options.EditTit.replace(0, 12, QStringLiteral("\"A&B\" <1> & "));
+        input.Options.EditViz = QStringLiteral("<подпись> & \"печать\"");
+        ScriptedPrompter prompter;
+        WrittenReport report;
+        QVERIFY(writeAndRead(ws, input, prompter, report));
+        QVERIFY(report.paragraph(input.Options.EditTit));
+        QCOMPARE(report.paragraph(input.Options.EditTit).select_nodes(".//w:t").size(), size_t(1));
+        QVERIFY(report.paragraph(input.Options.EditViz));
+        QCOMPARE(report.tables().front()[5], (QStringList{"5", "a&b <c> \"d\" 'e'.bmp", "7", "-"}));
+        // The escaped text is in the XML as entities, not as markup.
+        const QByteArray xml = report.reader().entry(QStringLiteral("word/document.xml"));
+        QVERIFY(xml.contains("&lt;подпись&gt; &amp; "));
+    }
+
+    void tabsAndLineBreaksStayInTheirCell()
+    {
+        ReportWorkspace ws;
+        ReportInput input = ws.input();
+        input.Options = ReportWorkspace::noSections();
+        input.Options.CheckImageList = true;
+        input.FieldRows[1].FileName = QStringLiteral("a\tb\nc.bmp");
+        ScriptedPrompter prompter;
+        WrittenReport report;
+        QVERIFY(writeAndRead(ws, input, prompter, report));
+        const auto table = report.tables().front();
+        QCOMPARE(table[2], (QStringList{"2", "a b c.bmp", "6", "ОС2"}));
+        for (const QStringList &row : table)
+            QCOMPARE(row.size(), 4);
+    }
+
+    void histogramsFollowTheResultsPage()
+    {
+        ReportWorkspace ws;
+        ReportInput input = ws.input();
+        input.Options = ReportWorkspace::noSections();
+        input.Options.CheckGist = true;
+        input.Percent = false;
+        input.Markers = false;
+        ScriptedPrompter prompter;
+        WrittenReport report;
+        QVERIFY(writeAndRead(ws, input, prompter, report));
+        const auto pictures = report.pictures();
+        QCOMPARE(int(pictures.size()), 2);
+        QCOMPARE(pictures[0].svg,
+                 DrawHistogramPicture(ComputeScaleResultsOf(*ws.fields, *ws.standard, 0, false, true), false).svg());
+    }
+};
+
+QTEST_MAIN(ReportComposerTest)
+#include "test_report_composer.moc"
