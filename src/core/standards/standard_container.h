@@ -8,6 +8,8 @@
 
 namespace gradix {
 
+struct StandardFileRecord;
+
 // One grading scale of a standard: an ordered series of reference images.
 struct ScaleRecord {
     QString Name;               // at most 99 bytes in CP1251; also a folder name
@@ -57,19 +59,28 @@ public:
 
     // --- standards as a whole ---
     // Reads the headers of the "*.stn" files of the folder (names compared without regard
-    // to case, listed in name order). Files whose header cannot be read are skipped and
-    // named in `skipped` (messages).
+    // to case, listed in name order). Files whose header cannot be read, or whose Name
+    // cannot be a file name, are skipped and named in `skipped` (messages).
     std::vector<StandardListEntry> ListStandards(QStringList *skipped = nullptr) const;
     // Reads a standard file of either format. A missing file: false, nothing changes, no
     // message. A malformed file: false with a message in `error`, nothing changes. A legacy
-    // file is converted and, when Writable, saved in the current format as <Name>.stn.
+    // file is converted and, when Writable, saved in the current format as <Name>.stn;
+    // when that save fails the standard is still loaded (true) and `error` says why.
     bool LoadStandard(const QString &path, QString *error = nullptr);
     Outcome SaveStandard() const;
     Outcome WriteStandardFile(const QString &path) const; // does nothing when Writable is 0
     void ResetStandard();
+    // Creates folder and file of a new, empty, writable standard and loads it. Refused
+    // (nothing changed) for an unsafe name, a title that does not fit, or when
+    // "<folder><name>.stn" exists already.
     Outcome NewStandard(const QString &name, const QString &title);
+    // Deletes every scale with its pictures, then the standard's folder (when empty) and
+    // file. A picture that cannot be deleted keeps its scale (and the file) in place; the
+    // failure names it.
     Outcome DeleteStandard();
-    // Renames the standard (moving its folder and file) and/or sets its title.
+    // Renames the standard (moving the pictures of every scale folder, writing <new>.stn,
+    // removing <old>.stn) and/or sets its title. A rename is refused when <new>.stn
+    // exists or the standard is not writable; a failed move puts everything back.
     Outcome EditStandard(const QString &name, const QString &title);
 
     // --- reading ---
@@ -89,6 +100,7 @@ public:
     QString GetImagePathAt(int i, int j) const; // picture of image j of scale i, "" when out of range
     QString ScaleFolder(int i) const;        // "<folder><Name>/<scale Name>"
     QString StandardFolder() const;          // "<folder><Name>"
+    QString StandardFilePath() const;        // "<folder><Name>.stn"
     const ScaleRecord &Scale(int i) const;   // i in 0..49
     bool Writable() const { return m_writable != 0; }
     uint8_t WritableByte() const { return m_writable; }
@@ -99,22 +111,35 @@ public:
     void SetCurrentImage(int j);
 
     // --- scales (each saves the standard as its last step) ---
+    // A refused or failed operation leaves memory, file and folders as they were, except
+    // that DeleteScale cannot bring back pictures it deleted: a picture it cannot delete
+    // keeps the scale, with the names of the pictures left, and the failure names it.
     bool IsScaleNameFree(const QString &name) const;
     Outcome AddScale(const QString &name, const QString &title, float pixelSize, int unit, int magnification);
     Outcome EditScale(const QString &name, const QString &title, float pixelSize, int unit, int magnification);
     Outcome DeleteScale();
 
     // --- reference-image names of the current scale (memory only) ---
+    // True when the current scale exists, lists no image of this name and its folder
+    // holds no picture "<imageName>.bmp".
     bool IsImageNameFree(const QString &imageName) const;
-    bool AppendImage(const QString &imageName);  // false when the scale is full
+    // False (nothing changed) when there is no scale, the scale is full, the name is
+    // listed already or cannot be a file name.
+    bool AppendImage(const QString &imageName);
     void RemoveImage();
     void MoveImage(int step);
 
-    // The whole record as file bytes (current format), and back.
+    // The whole record as file bytes (current format); empty when a text does not fit
+    // its field (EncodeBytes says which).
     QByteArray ToBytes() const;
+    Outcome EncodeBytes(QByteArray &out) const;
 
 private:
     Outcome ParseBytes(const QByteArray &bytes, const QString &path);
+    StandardFileRecord ToRecord() const;
+    void FromRecord(StandardFileRecord &&record);
+    Outcome RequireFolder() const;
+    bool HasScale(int i) const { return i >= 0 && i < m_scaleCount; }
 
     QString m_folder;
     uint8_t m_writable = 0;

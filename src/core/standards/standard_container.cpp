@@ -1,0 +1,552 @@
+#include "standards/standard_container.h"
+
+#include "formats/atomic_file.h"
+#include "formats/cp1251.h"
+#include "formats/file_names.h"
+#include "measure/length_unit.h"
+#include "standards/file_move_journal.h"
+#include "standards/standard_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace gradix {
+namespace {
+
+const QString StandardWord = QStringLiteral("стандарта");
+const QString ScaleWord = QStringLiteral("шкалы");
+const QString ImageWord = QStringLiteral("изображения");
+
+QString standardExists() { return QStringLiteral("Стандарт с указанным именем существует. Измените его."); }
+QString scaleExists() { return QStringLiteral("Шкала с указанным именем существует. Измените его."); }
+
+Outcome checkTitle(const QString &title, int width)
+{
+    if (fitsCp1251Field(title, width)) return Outcome::success();
+    if (!encodeCp1251(title) || title.contains(QChar(0)))
+        return Outcome::failure(QStringLiteral("Название содержит знаки, которых нет в кодировке Windows-1251."));
+    return Outcome::failure(QStringLiteral("Название слишком длинное: не более %1 символов.").arg(width - 1));
+}
+
+QString picturePath(const QString &scaleFolder, const QString &imageName)
+{
+    return scaleFolder + QLatin1Char('/') + imageName + QStringLiteral(".bmp");
+}
+
+} // namespace
+
+StandardContainer::StandardContainer()
+{
+    ResetStandard();
+}
+
+void StandardContainer::SetFolder(const QString &folder)
+{
+    m_folder = folder;
+    if (!m_folder.isEmpty() && !m_folder.endsWith(QLatin1Char('/'))) m_folder += QLatin1Char('/');
+}
+
+// --- the record and its bytes ---
+
+StandardFileRecord StandardContainer::ToRecord() const
+{
+    StandardFileRecord r;
+    r.Writable = m_writable;
+    r.Reserved = m_reserved;
+    r.Name = m_name;
+    r.Title = m_title;
+    r.ScaleCount = m_scaleCount;
+    r.CurrentScale = m_currentScale;
+    r.Scales = m_scales;
+    return r;
+}
+
+void StandardContainer::FromRecord(StandardFileRecord &&r)
+{
+    m_writable = r.Writable;
+    m_reserved = r.Reserved;
+    m_name = std::move(r.Name);
+    m_title = std::move(r.Title);
+    m_scaleCount = r.ScaleCount;
+    m_currentScale = r.CurrentScale;
+    m_scales = std::move(r.Scales);
+}
+
+Outcome StandardContainer::EncodeBytes(QByteArray &out) const
+{
+    return EncodeStandardFile(ToRecord(), out);
+}
+
+QByteArray StandardContainer::ToBytes() const
+{
+    QByteArray bytes;
+    return EncodeBytes(bytes) ? bytes : QByteArray();
+}
+
+Outcome StandardContainer::ParseBytes(const QByteArray &bytes, const QString &path)
+{
+    StandardFileRecord record;
+    const Outcome parsed = ParseStandardFile(bytes, path, record);
+    if (parsed) FromRecord(std::move(record));
+    return parsed;
+}
+
+Outcome StandardContainer::RequireFolder() const
+{
+    if (m_folder.isEmpty()) return Outcome::failure(QStringLiteral("Не задана папка стандартов."));
+    return Outcome::success();
+}
+
+// --- standards as a whole ---
+
+std::vector<StandardListEntry> StandardContainer::ListStandards(QStringList *skipped) const
+{
+    std::vector<StandardListEntry> entries;
+    if (m_folder.isEmpty()) return entries;
+    // Name filters without QDir::CaseSensitive match regardless of case.
+    const QFileInfoList files = QDir(m_folder).entryInfoList({QStringLiteral("*.stn")}, QDir::Files,
+                                                             QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &file : files) {
+        StandardListEntry entry;
+        const Outcome read = ReadStandardFileHeader(file.filePath(), entry);
+        if (read)
+            entries.push_back(std::move(entry));
+        else if (skipped)
+            skipped->append(read.message());
+    }
+    return entries;
+}
+
+bool StandardContainer::LoadStandard(const QString &path, QString *error)
+{
+    if (!QFileInfo::exists(path)) return false;
+    QByteArray bytes;
+    Outcome outcome = readFileBounded(path, FileSize, FileSize, bytes);
+    if (outcome) outcome = ParseBytes(bytes, path);
+    if (!outcome) {
+        if (error) *error = outcome.message();
+        return false;
+    }
+    if (!IsCurrentStandardFormat(bytes)) {
+        const Outcome saved = SaveStandard();
+        if (!saved && error) *error = saved.message();
+    }
+    return true;
+}
+
+Outcome StandardContainer::SaveStandard() const
+{
+    if (!m_writable) return Outcome::success();
+    if (Outcome o = RequireFolder(); !o) return o;
+    return WriteStandardFile(StandardFilePath());
+}
+
+Outcome StandardContainer::WriteStandardFile(const QString &path) const
+{
+    if (!m_writable) return Outcome::success();
+    QByteArray bytes;
+    if (Outcome o = EncodeBytes(bytes); !o) return o;
+    return writeFileAtomically(path, bytes);
+}
+
+void StandardContainer::ResetStandard()
+{
+    m_writable = 0;
+    m_reserved = {};
+    m_name = QStringLiteral("Новый стандарт");
+    m_title = QStringLiteral("Название");
+    m_scaleCount = 0;
+    m_currentScale = 0;
+    for (ScaleRecord &s : m_scales) {
+        s.ImageCount = 0;
+        s.CurrentImage = 0;
+    }
+}
+
+Outcome StandardContainer::NewStandard(const QString &name, const QString &title)
+{
+    if (Outcome o = RequireFolder(); !o) return o;
+    if (Outcome o = CheckItemName(name, NameField, StandardWord); !o) return o;
+    if (Outcome o = checkTitle(title, StandardTitleField); !o) return o;
+    // The list compares Name fields; a file of this stem may hold a standard of another name.
+    if (QFileInfo::exists(m_folder + name + QStringLiteral(".stn"))) return Outcome::failure(standardExists());
+
+    const StandardContainer before = *this;
+    ResetStandard();
+    m_writable = 1;
+    m_name = name;
+    m_title = title;
+    FileMoveJournal journal;
+    Outcome o = journal.MakeFolder(StandardFolder());
+    if (o) o = SaveStandard();
+    if (!o) {
+        journal.Undo();
+        *this = before;
+    }
+    return o;
+}
+
+Outcome StandardContainer::DeleteStandard()
+{
+    QStringList failures;
+    int i = 0;
+    while (i < m_scaleCount) {
+        m_currentScale = i;
+        const int countBefore = m_scaleCount;
+        const Outcome o = DeleteScale();
+        if (!o) failures << o.message();
+        if (m_scaleCount == countBefore) ++i; // this scale stays; go on with the next
+    }
+    m_currentScale = 0;
+    if (m_scaleCount > 0) {
+        failures << QStringLiteral("Стандарт «%1» удалён не полностью.").arg(m_name);
+        return Outcome::failure(failures.join(QLatin1Char('\n')));
+    }
+    RemoveFolderIfEmpty(StandardFolder());
+    const QString file = StandardFilePath();
+    if (QFileInfo::exists(file)) {
+        QFile stn(file);
+        if (!stn.remove())
+            failures << QStringLiteral("Не удалось удалить файл %1: %2").arg(quotedFileName(file), stn.errorString());
+    }
+    if (!failures.isEmpty()) return Outcome::failure(failures.join(QLatin1Char('\n')));
+    return Outcome::success();
+}
+
+Outcome StandardContainer::EditStandard(const QString &name, const QString &title)
+{
+    if (Outcome o = checkTitle(title, StandardTitleField); !o) return o;
+    const StandardContainer before = *this;
+    if (name == m_name) {
+        m_title = title;
+        const Outcome saved = SaveStandard();
+        if (!saved) *this = before;
+        return saved;
+    }
+
+    if (Outcome o = RequireFolder(); !o) return o;
+    if (Outcome o = CheckItemName(name, NameField, StandardWord); !o) return o;
+    // The old file is removed by a rename; without writing the new one the standard would be lost.
+    if (!m_writable)
+        return Outcome::failure(QStringLiteral("Стандарт «%1» защищён от записи: его нельзя переименовать.").arg(m_name));
+    if (QFileInfo::exists(m_folder + name + QStringLiteral(".stn"))) return Outcome::failure(standardExists());
+
+    const QString oldFolder = StandardFolder();
+    const QString oldFile = StandardFilePath();
+    const QString newFolder = m_folder + name;
+    FileMoveJournal journal;
+    Outcome o = journal.MakeFolder(newFolder);
+    for (int i = 0; i < m_scaleCount && o; ++i) {
+        const QString scaleName = m_scales[size_t(i)].Name;
+        const QString source = oldFolder + QLatin1Char('/') + scaleName;
+        const QString target = newFolder + QLatin1Char('/') + scaleName;
+        o = journal.MakeFolder(target);
+        const QStringList pictures = QDir(source).entryList({QStringLiteral("*.bmp")}, QDir::Files, QDir::Name);
+        for (const QString &picture : pictures) {
+            if (!o) break;
+            o = journal.Move(source + QLatin1Char('/') + picture, target + QLatin1Char('/') + picture);
+        }
+    }
+    if (o) {
+        m_name = name;
+        m_title = title;
+        o = SaveStandard();
+    }
+    if (!o) {
+        journal.Undo();
+        *this = before;
+        return o;
+    }
+    for (int i = 0; i < m_scaleCount; ++i) RemoveFolderIfEmpty(oldFolder + QLatin1Char('/') + m_scales[size_t(i)].Name);
+    RemoveFolderIfEmpty(oldFolder);
+    if (QFileInfo::exists(oldFile)) {
+        QFile stn(oldFile);
+        if (!stn.remove())
+            return Outcome::failure(QStringLiteral("Стандарт переименован, но не удалось удалить прежний файл %1: %2")
+                                        .arg(quotedFileName(oldFile), stn.errorString()));
+    }
+    return Outcome::success();
+}
+
+// --- reading ---
+
+QString StandardContainer::GetCurrentScaleName() const
+{
+    return GetScaleName(m_currentScale);
+}
+
+QString StandardContainer::GetScaleName(int i) const
+{
+    return HasScale(i) ? m_scales[size_t(i)].Name : QString();
+}
+
+int StandardContainer::GetImageCount(int i) const
+{
+    return HasScale(i) ? m_scales[size_t(i)].ImageCount : 0;
+}
+
+int StandardContainer::GetMagnification(int i) const
+{
+    return HasScale(i) ? m_scales[size_t(i)].Magnification : 0;
+}
+
+ScaleProperties StandardContainer::GetCurrentScaleProperties() const
+{
+    const ScaleRecord &s = Scale(m_currentScale);
+    ScaleProperties p;
+    p.Name = s.Name;
+    p.Title = s.Title;
+    p.PixelSize = float(s.PixelSize);
+    p.Unit = s.Unit;
+    p.Magnification = s.Magnification;
+    return p;
+}
+
+void StandardContainer::GetScaleCalibration(double &pixelSize, int &unit) const
+{
+    if (!HasScale(m_currentScale)) {
+        pixelSize = 1.0;
+        unit = 0;
+        return;
+    }
+    pixelSize = m_scales[size_t(m_currentScale)].PixelSize;
+    unit = m_scales[size_t(m_currentScale)].Unit;
+}
+
+QString StandardContainer::GetImageName(int i, int j) const
+{
+    if (!HasScale(i)) return QString();
+    const ScaleRecord &s = m_scales[size_t(i)];
+    return j >= 0 && j < s.ImageCount ? s.ImageNames[size_t(j)] : QString();
+}
+
+void StandardContainer::GetCurrentIndices(int &scale, int &image) const
+{
+    scale = m_currentScale;
+    image = HasScale(m_currentScale) ? m_scales[size_t(m_currentScale)].CurrentImage : 0;
+}
+
+QString StandardContainer::GetImagePath() const
+{
+    if (!HasScale(m_currentScale)) return QString();
+    return GetImagePathAt(m_currentScale, m_scales[size_t(m_currentScale)].CurrentImage);
+}
+
+QString StandardContainer::GetImagePathAt(int i, int j) const
+{
+    const QString name = GetImageName(i, j);
+    return name.isEmpty() ? QString() : picturePath(ScaleFolder(i), name);
+}
+
+QString StandardContainer::ScaleFolder(int i) const
+{
+    return HasScale(i) ? StandardFolder() + QLatin1Char('/') + m_scales[size_t(i)].Name : QString();
+}
+
+QString StandardContainer::StandardFolder() const
+{
+    return m_folder + m_name;
+}
+
+QString StandardContainer::StandardFilePath() const
+{
+    return m_folder + m_name + QStringLiteral(".stn");
+}
+
+const ScaleRecord &StandardContainer::Scale(int i) const
+{
+    static const ScaleRecord none;
+    return i >= 0 && i < MaxScales ? m_scales[size_t(i)] : none;
+}
+
+// --- selection ---
+
+void StandardContainer::SetCurrentScale(int i)
+{
+    if (HasScale(i)) m_currentScale = i;
+}
+
+void StandardContainer::SetCurrentImage(int j)
+{
+    if (!HasScale(m_currentScale)) return;
+    ScaleRecord &s = m_scales[size_t(m_currentScale)];
+    if (j >= 0 && j < s.ImageCount) s.CurrentImage = j;
+}
+
+// --- scales ---
+
+bool StandardContainer::IsScaleNameFree(const QString &name) const
+{
+    return std::none_of(m_scales.begin(), m_scales.begin() + m_scaleCount,
+                        [&](const ScaleRecord &s) { return s.Name == name; });
+}
+
+Outcome StandardContainer::AddScale(const QString &name, const QString &title, float pixelSize, int unit, int magnification)
+{
+    if (m_scaleCount >= MaxScales)
+        return Outcome::failure(QStringLiteral("В стандарте уже %1 шкал: больше добавить нельзя.").arg(MaxScales));
+    if (Outcome o = RequireFolder(); !o) return o;
+    if (Outcome o = CheckItemName(name, NameField, ScaleWord); !o) return o;
+    if (!IsScaleNameFree(name)) return Outcome::failure(scaleExists());
+    if (Outcome o = checkTitle(title, ScaleTitleField); !o) return o;
+    if (unit < 0 || unit >= LengthUnitCount)
+        return Outcome::failure(QStringLiteral("Неизвестная единица длины (%1).").arg(unit));
+
+    const StandardContainer before = *this;
+    const int i = m_scaleCount;
+    ScaleRecord &s = m_scales[size_t(i)];
+    s.PixelSize = double(pixelSize);
+    s.Unit = unit;
+    s.Magnification = magnification;
+    s.Name = name;
+    s.Title = title;
+    s.ImageCount = 0;
+    s.CurrentImage = 0;
+    s.ImageNames.fill(QString());
+    m_currentScale = i;
+    m_scaleCount = i + 1;
+    FileMoveJournal journal;
+    Outcome o = journal.MakeFolder(ScaleFolder(i));
+    if (o) o = SaveStandard();
+    if (!o) {
+        journal.Undo();
+        *this = before;
+    }
+    return o;
+}
+
+Outcome StandardContainer::EditScale(const QString &name, const QString &title, float pixelSize, int unit, int magnification)
+{
+    // With no scale the current slot is not in use: there is nothing to edit.
+    if (!HasScale(m_currentScale)) return Outcome::failure(QStringLiteral("В стандарте нет шкал."));
+    const int c = m_currentScale;
+    ScaleRecord &s = m_scales[size_t(c)];
+    const bool renamed = name != s.Name;
+    if (renamed) {
+        if (Outcome o = RequireFolder(); !o) return o;
+        if (Outcome o = CheckItemName(name, NameField, ScaleWord); !o) return o;
+        if (!IsScaleNameFree(name)) return Outcome::failure(scaleExists());
+    }
+    if (Outcome o = checkTitle(title, ScaleTitleField); !o) return o;
+    if (unit < 0 || unit >= LengthUnitCount)
+        return Outcome::failure(QStringLiteral("Неизвестная единица длины (%1).").arg(unit));
+
+    const StandardContainer before = *this;
+    s.PixelSize = double(pixelSize);
+    s.Unit = unit;
+    s.Magnification = magnification;
+    s.Title = title;
+    FileMoveJournal journal;
+    Outcome o;
+    const QString oldFolder = ScaleFolder(c);
+    if (renamed) {
+        const QString newFolder = StandardFolder() + QLatin1Char('/') + name;
+        o = journal.MakeFolder(newFolder);
+        for (int j = 0; j < s.ImageCount && o; ++j) {
+            const QString from = picturePath(oldFolder, s.ImageNames[size_t(j)]);
+            // A picture that is missing already has nothing to move.
+            if (QFileInfo::exists(from)) o = journal.Move(from, picturePath(newFolder, s.ImageNames[size_t(j)]));
+        }
+        s.Name = name;
+    }
+    if (o) o = SaveStandard();
+    if (!o) {
+        journal.Undo();
+        *this = before;
+        return o;
+    }
+    if (renamed) RemoveFolderIfEmpty(oldFolder);
+    return o;
+}
+
+Outcome StandardContainer::DeleteScale()
+{
+    if (!HasScale(m_currentScale)) return Outcome::failure(QStringLiteral("В стандарте нет шкал."));
+    const int c = m_currentScale;
+    ScaleRecord &s = m_scales[size_t(c)];
+    const QString folder = ScaleFolder(c);
+    QStringList left;
+    QStringList failures;
+    for (int j = 0; j < s.ImageCount; ++j) {
+        const QString path = picturePath(folder, s.ImageNames[size_t(j)]);
+        QFile picture(path);
+        if (picture.exists() && !picture.remove()) {
+            left << s.ImageNames[size_t(j)];
+            failures << QStringLiteral("Не удалось удалить файл %1: %2").arg(quotedFileName(path), picture.errorString());
+        }
+    }
+    if (!left.isEmpty()) {
+        // The scale stays, listing only the pictures still on disk.
+        s.ImageNames.fill(QString());
+        std::copy(left.begin(), left.end(), s.ImageNames.begin());
+        s.ImageCount = int32_t(left.size());
+        s.CurrentImage = 0;
+        failures << QStringLiteral("Шкала «%1» не удалена.").arg(s.Name);
+        if (Outcome saved = SaveStandard(); !saved) failures << saved.message();
+        return Outcome::failure(failures.join(QLatin1Char('\n')));
+    }
+    s.ImageCount = 0;
+    s.CurrentImage = 0;
+    RemoveFolderIfEmpty(folder);
+
+    --m_scaleCount;
+    for (int i = c; i < m_scaleCount; ++i) m_scales[size_t(i)] = m_scales[size_t(i) + 1];
+    if (m_currentScale > 0) --m_currentScale;
+    ScaleRecord &vacated = m_scales[size_t(m_scaleCount)];
+    vacated.ImageCount = 0;
+    vacated.CurrentImage = 0;
+    return SaveStandard();
+}
+
+// --- reference-image names of the current scale ---
+
+bool StandardContainer::IsImageNameFree(const QString &imageName) const
+{
+    if (!HasScale(m_currentScale)) return false;
+    const ScaleRecord &s = m_scales[size_t(m_currentScale)];
+    const auto end = s.ImageNames.begin() + s.ImageCount;
+    if (std::find(s.ImageNames.begin(), end, imageName) != end) return false;
+    // A scale without images accepts every name: a picture left in its folder from
+    // earlier work is not part of the standard and is replaced by the new one.
+    if (s.ImageCount == 0) return true;
+    return !QFileInfo::exists(picturePath(ScaleFolder(m_currentScale), imageName));
+}
+
+bool StandardContainer::AppendImage(const QString &imageName)
+{
+    if (!HasScale(m_currentScale)) return false;
+    ScaleRecord &s = m_scales[size_t(m_currentScale)];
+    if (s.ImageCount >= MaxImages || !CheckItemName(imageName, NameField, ImageWord)) return false;
+    const auto end = s.ImageNames.begin() + s.ImageCount;
+    if (std::find(s.ImageNames.begin(), end, imageName) != end) return false;
+    s.ImageNames[size_t(s.ImageCount)] = imageName;
+    s.CurrentImage = s.ImageCount;
+    ++s.ImageCount;
+    return true;
+}
+
+void StandardContainer::RemoveImage()
+{
+    if (!HasScale(m_currentScale)) return;
+    ScaleRecord &s = m_scales[size_t(m_currentScale)];
+    if (s.ImageCount == 0) return;
+    for (int j = s.CurrentImage; j < s.ImageCount - 1; ++j) s.ImageNames[size_t(j)] = s.ImageNames[size_t(j) + 1];
+    s.ImageNames[size_t(s.ImageCount) - 1] = QString();
+    if (s.CurrentImage > 0) --s.CurrentImage;
+    --s.ImageCount;
+}
+
+void StandardContainer::MoveImage(int step)
+{
+    if (!HasScale(m_currentScale)) return;
+    ScaleRecord &s = m_scales[size_t(m_currentScale)];
+    const int last = s.ImageCount - 1;
+    const int target = s.CurrentImage + step;
+    if (last < 1 || target < 0 || target > last) return;
+    std::swap(s.ImageNames[size_t(s.CurrentImage)], s.ImageNames[size_t(target)]);
+    s.CurrentImage = target;
+}
+
+} // namespace gradix
