@@ -1,5 +1,6 @@
 #pragma once
 #include "dialogs/dialog_support.h"
+#include "dialogs/kalk_mast_dialog.h"
 
 #include <QDialog>
 #include <QImage>
@@ -10,7 +11,6 @@ class QScrollArea;
 namespace gradix {
 
 class Prompter;
-class TKalkMastDialog;
 class CalibrationImage;
 
 // "Калибровка масштаба": shows the calibration picture at its own size in a scroll box;

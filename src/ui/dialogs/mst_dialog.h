@@ -1,5 +1,6 @@
 #pragma once
 #include "dialogs/dialog_support.h"
+#include "dialogs/kalib_win.h"
 #include "measure/magnification_scales.h"
 
 #include <QDialog>
@@ -12,7 +13,6 @@ class QPushButton;
 namespace gradix {
 
 class Prompter;
-class TKalibWin;
 
 // "Масштаб": a name, the length of one pixel ("1:" EditMst) and its unit. Serves the
 // magnification scales (name editable) and the pixel size of a grading scale's

@@ -1,5 +1,6 @@
 #pragma once
 #include "dialogs/dialog_support.h"
+#include "dialogs/mst_dialog.h"
 
 #include <QDialog>
 #include <QString>
@@ -11,7 +12,6 @@ class QPushButton;
 namespace gradix {
 
 class Prompter;
-class TMstDialog;
 
 // What the operator gave in the scale dialog. The magnification is the text of
 // "Увеличение" as typed; the editor checks it.
