@@ -20,17 +20,17 @@ TScaleDialog::TScaleDialog(QWidget *parent)
     PlaceLabel(this, QStringLiteral("Шкала"), 8, 9);
     m_scal = new QLineEdit(QStringLiteral("Шкала"), this);
     NameControl(m_scal, QStringLiteral("Scal"), QStringLiteral("Шкала"));
-    m_scal->setGeometry(84, 5, 200, 22);
+    m_scal->setGeometry(90, 5, 200, 22);
 
     PlaceLabel(this, QStringLiteral("Название"), 8, 37);
     m_name = new QLineEdit(QStringLiteral("Название"), this);
     NameControl(m_name, QStringLiteral("Name"), QStringLiteral("Название"));
-    m_name->setGeometry(84, 33, 355, 22);
+    m_name->setGeometry(90, 33, 349, 22);
 
     PlaceLabel(this, QStringLiteral("Увеличение"), 8, 65);
     m_editDiop = new QLineEdit(QStringLiteral("100"), this);
     NameControl(m_editDiop, QStringLiteral("EditDiop"), QStringLiteral("Увеличение"));
-    m_editDiop->setGeometry(84, 61, 80, 22);
+    m_editDiop->setGeometry(90, 61, 80, 22);
 
     m_apply = new QPushButton(QStringLiteral("Применить"), this);
     NameControl(m_apply, QStringLiteral("ApplyButton"), QStringLiteral("Применить"));

@@ -40,9 +40,11 @@ TSetupReport::TSetupReport(QWidget *parent)
     setObjectName(QStringLiteral("SetupReport"));
     setModal(true);
     setFixedSize(421, 157);
-    // The layout is laid out for a small dialog font (8 points at 96 dpi).
+    // The controls sit at fixed places laid out for a narrow 8-point dialog font.
     QFont small = font();
-    small.setPixelSize(11);
+    small.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                       small.family()});
+    small.setPointSizeF(8.0);
     setFont(small);
 
     auto *panel = new QFrame(this);
@@ -87,6 +89,28 @@ TSetupReport::TSetupReport(QWidget *parent)
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     CheckTitClick();
     CheckVizClick();
+    FitFont();
+}
+
+void TSetupReport::FitFont()
+{
+    // A check box must not run into the control beside it; with a wider font than the
+    // layout was made for, the font is made smaller until every caption fits.
+    const std::pair<QCheckBox *, int> rows[] = {
+        {m_checkTit, 104},       {m_checkImageList, 164}, {m_checkImage, 308}, {m_checkGist, 413},
+        {m_checkTab, 165},       {m_checkRez, 413},       {m_checkViz, 104},
+    };
+    const auto overflows = [&] {
+        for (const auto &[check, next] : rows)
+            if (check->x() + check->sizeHint().width() > next) return true;
+        return false;
+    };
+    QFont fitted = font();
+    while (overflows() && fitted.pointSizeF() > 6.0) {
+        fitted.setPointSizeF(fitted.pointSizeF() - 0.5);
+        setFont(fitted);
+    }
+    for (const auto &[check, next] : rows) check->adjustSize();
 }
 
 void TSetupReport::CheckTitClick()

@@ -51,6 +51,8 @@ public:
     QPushButton *CancelButton() const { return m_cancel; }
 
 private:
+    void FitFont();
+
     QCheckBox *m_checkTit;
     QLineEdit *m_editTit;
     QCheckBox *m_checkImageList;

@@ -14,23 +14,23 @@ TStandartDialog::TStandartDialog(QWidget *parent)
     MakeFixedDialog(this, QStringLiteral("Параметры стандарта"), 518, 62);
     setObjectName(QStringLiteral("StandartDialog"));
 
-    PlaceLabel(this, QStringLiteral("Стандарт"), 8, 9);
+    PlaceLabel(this, QStringLiteral("Стандарт"), 6, 9);
     m_standart = new QLineEdit(QStringLiteral("Стандарт"), this);
     NameControl(m_standart, QStringLiteral("Standart"), QStringLiteral("Стандарт"));
-    m_standart->setGeometry(68, 5, 289, 22);
+    m_standart->setGeometry(71, 5, 289, 22);
 
-    PlaceLabel(this, QStringLiteral("Название"), 8, 37);
+    PlaceLabel(this, QStringLiteral("Название"), 6, 37);
     m_name = new QLineEdit(QStringLiteral("Название"), this);
     NameControl(m_name, QStringLiteral("Name"), QStringLiteral("Название"));
-    m_name->setGeometry(68, 33, 443, 22);
+    m_name->setGeometry(71, 33, 443, 22);
 
     m_apply = new QPushButton(QStringLiteral("Применить"), this);
     NameControl(m_apply, QStringLiteral("ApplyButton"), QStringLiteral("Применить"));
-    m_apply->setGeometry(364, 4, 72, 24);
+    m_apply->setGeometry(365, 4, 74, 24);
     m_apply->setDefault(true);
     m_cancel = new QPushButton(QStringLiteral("Отмена"), this);
     NameControl(m_cancel, QStringLiteral("CancelButton"), QStringLiteral("Отмена"));
-    m_cancel->setGeometry(439, 4, 72, 24);
+    m_cancel->setGeometry(441, 4, 73, 24);
 
     connect(m_apply, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
