@@ -56,16 +56,22 @@ void TSetScaleForm::SetValues(double value, int unit)
     SelectUnit(m_comboRaz, unit);
 }
 
+std::optional<ScaleDivision> TSetScaleForm::Values() const
+{
+    const std::optional<float> value = ParseNumberChecked(m_editMst->text());
+    if (!value || *value <= 0.0f) return std::nullopt;
+    return ScaleDivision{double(*value), m_comboRaz->currentIndex()};
+}
+
 bool RunSetScaleForm(TSetScaleForm &form, ScaleBarSettings &settings, Prompter &prompter,
                      const ShowDialog<TSetScaleForm> &show)
 {
     form.SetValues(settings.DivisionValue, settings.DivisionUnit);
     for (;;) {
         if (!show(form)) return false;
-        const std::optional<float> value = ParseNumberChecked(form.EditMst()->text());
-        if (value && *value > 0.0f) {
-            settings.DivisionValue = double(*value);
-            settings.DivisionUnit = form.ComboRaz()->currentIndex();
+        if (const std::optional<ScaleDivision> division = form.Values()) {
+            settings.DivisionValue = division->Value;
+            settings.DivisionUnit = division->Unit;
             return true;
         }
         prompter.error(QStringLiteral("Цена деления должна быть положительным числом, например 100 или 2,5."));

@@ -2,6 +2,7 @@
 #include "dialogs/dialog_support.h"
 
 #include <QDialog>
+#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -26,6 +27,8 @@ public:
 
     // EditMst := value as "0.00" with the system decimal separator; ComboRaz := unit.
     void SetValues(double value, int unit);
+    // The division the dialog holds; nothing when EditMst holds no positive number.
+    std::optional<ScaleDivision> Values() const;
 
     QLineEdit *EditMst() const { return m_editMst; }
     QComboBox *ComboRaz() const { return m_comboRaz; }
