@@ -2,6 +2,7 @@
 
 #include "demo_folder.h"
 #include "file_info.h"
+#include "report_command.h"
 #include "formats/image_io.h"
 
 #include <QFileInfo>
@@ -56,15 +57,16 @@ bool looksLikeOption(const QString &argument)
 QString UsageText()
 {
     return QStringLiteral(
-        "Usage:\n"
-        "  gradix-tool info FILE        describe a file of the workstation as one JSON object:\n"
-        "                               *.stn, *.gwb, *.mst, Grid.data, Capture.cfg, Capture.stp\n"
-        "  gradix-tool convert IN OUT   read a picture (.bmp, .jpg, .jpeg, .ims) and write it\n"
-        "                               in the format OUT's extension names (.bmp, .jpg, .jpeg, .png)\n"
-        "  gradix-tool make-demo DIR    seed the working folder DIR with a demo standard,\n"
-        "                               field pictures and a magnification scale\n"
-        "  gradix-tool --help           show this text\n"
-        "Exit status: 0 done, 1 a file was refused, 2 wrong usage.\n");
+               "Usage:\n"
+               "  gradix-tool info FILE        describe a file of the workstation as one JSON object:\n"
+               "                               *.stn, *.gwb, *.mst, Grid.data, Capture.cfg, Capture.stp\n"
+               "  gradix-tool convert IN OUT   read a picture (.bmp, .jpg, .jpeg, .ims) and write it\n"
+               "                               in the format OUT's extension names (.bmp, .jpg, .jpeg, .png)\n"
+               "  gradix-tool make-demo DIR    seed the working folder DIR with a demo standard,\n"
+               "                               field pictures and a magnification scale\n")
+           + ReportUsageText()
+           + QStringLiteral("  gradix-tool --help           show this text\n"
+                            "Exit status: 0 done, 1 a file was refused, 2 wrong usage.\n");
 }
 
 CommandResult RunTool(const QStringList &arguments)
@@ -74,6 +76,9 @@ CommandResult RunTool(const QStringList &arguments)
     const QString command = arguments.first();
     if (command == QLatin1String("--help") || command == QLatin1String("-h"))
         return CommandResult::ok(UsageText().toUtf8());
+
+    if (command == QLatin1String("report"))
+        return RunReportCommand(arguments.mid(1));
 
     const QStringList operands = arguments.mid(1);
     for (const QString &operand : operands) {

@@ -155,8 +155,11 @@ private:
         }
         if (picture.isNull())
             return;
+        // A scale without a magnification (none loaded, or 0 in its record) cannot size the
+        // picture: it is pasted at the base size and the caption names no magnification.
+        const bool sizing = magnification > 0;
         const QString caption = InsertScaledPicture(m_app, m_document, ++m_done.Pictures, picture, name,
-                                                    kFieldPicturePercent, true, micronsPerPixel, magnification,
+                                                    kFieldPicturePercent, sizing, micronsPerPixel, magnification,
                                                     m_prompter);
         WriteParagraphText(m_app, caption, kTextSize, 0, 0, 1, ParagraphAlignCentre);
         AddParagraphs(m_app, 1);

@@ -121,6 +121,17 @@ std::vector<StandardListEntry> StandardContainer::ListStandards(QStringList *ski
 
 bool StandardContainer::LoadStandard(const QString &path, QString *error)
 {
+    bool legacy = false;
+    if (!ReadStandard(path, error, &legacy)) return false;
+    if (legacy) {
+        const Outcome saved = SaveStandard();
+        if (!saved && error) *error = saved.message();
+    }
+    return true;
+}
+
+bool StandardContainer::ReadStandard(const QString &path, QString *error, bool *legacy)
+{
     if (!QFileInfo::exists(path)) return false;
     QByteArray bytes;
     Outcome outcome = readFileBounded(path, FileSize, FileSize, bytes);
@@ -129,10 +140,7 @@ bool StandardContainer::LoadStandard(const QString &path, QString *error)
         if (error) *error = outcome.message();
         return false;
     }
-    if (!IsCurrentStandardFormat(bytes)) {
-        const Outcome saved = SaveStandard();
-        if (!saved && error) *error = saved.message();
-    }
+    if (legacy) *legacy = !IsCurrentStandardFormat(bytes);
     return true;
 }
 

@@ -67,6 +67,9 @@ public:
     // file is converted and, when Writable, saved in the current format as <Name>.stn;
     // when that save fails the standard is still loaded (true) and `error` says why.
     bool LoadStandard(const QString &path, QString *error = nullptr);
+    // The same, but a legacy file is only converted in memory: nothing is ever written
+    // (for readers such as the command-line report). `legacy` tells which format it was.
+    bool ReadStandard(const QString &path, QString *error = nullptr, bool *legacy = nullptr);
     Outcome SaveStandard() const;
     Outcome WriteStandardFile(const QString &path) const; // does nothing when Writable is 0
     void ResetStandard();

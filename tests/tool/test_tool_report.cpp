@@ -1,0 +1,259 @@
+// gradix-tool report over a demo working folder and a hand-made graded project: the
+// written .docx read back, the notes for a missing standard or field picture, and the
+// refusals and usage errors.
+#include "docx_reader.h"
+#include "project/field_container.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace gradix;
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ToolRun runTool(const QStringList &arguments)
+{
+    QProcess process;
+    process.setProgram(QStringLiteral(GRADIX_BIN_DIR "/gradix-tool"));
+    process.setArguments(arguments);
+    process.start();
+    ToolRun run;
+    if (!process.waitForFinished(180000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// The body of a report as lines: "P <text>" per non-empty paragraph, "PIC" per picture,
+// "T <cells of a row joined by ;>|…" per table.
+QStringList reportContent(const QString &path)
+{
+    DocxReader reader;
+    pugi::xml_document xml;
+    if (!reader.openFile(path) || !reader.parse(QStringLiteral("word/document.xml"), xml))
+        return {QStringLiteral("unreadable")};
+    QStringList lines;
+    for (pugi::xml_node node : xml.child("w:document").child("w:body").children()) {
+        const QString name = QString::fromUtf8(node.name());
+        if (name == QLatin1String("w:p")) {
+            if (!node.select_nodes(".//w:drawing").empty())
+                lines << QStringLiteral("PIC");
+            else if (!docxText(node).isEmpty())
+                lines << QStringLiteral("P ") + docxText(node);
+        } else if (name == QLatin1String("w:tbl")) {
+            QStringList rows;
+            for (pugi::xml_node tr : node.children("w:tr")) {
+                QStringList cells;
+                for (pugi::xml_node tc : tr.children("w:tc"))
+                    cells << docxText(tc);
+                rows << cells.join(QLatin1Char(';'));
+            }
+            lines << QStringLiteral("T ") + rows.join(QLatin1Char('|'));
+        }
+    }
+    return lines;
+}
+
+const QString kTitle = QStringLiteral("P Демо Демонстрационный стандарт: величина зерна");
+
+} // namespace
+
+class ToolReportTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_work;
+
+    QString image(int n) const { return QDir(m_work).filePath(QStringLiteral("Image/Поле %1.jpg").arg(n)); }
+
+    // The five demo fields graded in both scales of "Демо" ("Зерно x100": Балл 1…8,
+    // "Зерно x200": Балл 5…10), field 3 current, scale 0 selected.
+    QString writeProject(const QString &name, const QString &standard = QStringLiteral("Демо"))
+    {
+        auto fields = std::make_unique<FieldContainer>();
+        const int grainX100[] = {5, 4, 6, 5, 7};
+        const int grainX200[] = {1, 0, 2, 1, 3};
+        for (int i = 0; i < 5; ++i) {
+            fields->AddField(image(i + 1));
+            fields->SetValue(0, uint8_t(grainX100[i]));
+            fields->SetValue(1, uint8_t(grainX200[i]));
+        }
+        fields->SetCurrentField(2);
+        fields->SetProjectStandardName(standard);
+        fields->Header().ScaleIndex = 0;
+        fields->Header().PixelSize = 1.0;
+        fields->Header().Unit = 3;
+        const QString path = QDir(m_work).filePath(QStringLiteral("GWBase/") + name);
+        const Outcome o = fields->SaveToFile(path);
+        if (!o)
+            qFatal("%s", qPrintable(o.message()));
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_work = m_dir.filePath(QStringLiteral("work"));
+        const ToolRun demo = runTool({QStringLiteral("make-demo"), m_work});
+        QVERIFY2(demo.exitCode == 0, qPrintable(demo.err));
+    }
+
+    void helpListsTheCommand()
+    {
+        const ToolRun help = runTool({QStringLiteral("--help")});
+        QCOMPARE(help.exitCode, 0);
+        QVERIFY(help.out.contains(QStringLiteral("gradix-tool report PROJECT.gwb --workdir DIR")));
+    }
+
+    void everySectionIntoTheReportsFolder()
+    {
+        const QString project = writeProject(QStringLiteral("полный.gwb"));
+        const ToolRun run = runTool({QStringLiteral("report"), project, QStringLiteral("--workdir"), m_work,
+                                     QStringLiteral("--sections"), QStringLiteral("tit,list,image,hist,tab,rez,viz"),
+                                     QStringLiteral("--signature"), QStringLiteral("Лаборант Иванова")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(!run.err.contains(QStringLiteral("note")), qPrintable(run.err));
+        const QStringList reports = QDir(QDir(m_work).filePath(QStringLiteral("Reports")))
+                                        .entryList({QStringLiteral("Автоотчёт Gradix *.docx")}, QDir::Files);
+        QCOMPARE(reports.size(), 1);
+        QVERIFY(QRegularExpression(QStringLiteral("^Автоотчёт Gradix \\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d\\.docx$"))
+                    .match(reports.front())
+                    .hasMatch());
+        const QString path = QDir(m_work).filePath(QStringLiteral("Reports/") + reports.front());
+        QCOMPARE(run.out, QStringLiteral("Report written: ") + path + QLatin1Char('\n'));
+        QCOMPARE(reportContent(path),
+                 (QStringList{kTitle, QStringLiteral("P Отчёт по полям :"),
+                              QStringLiteral("T №;Файл;Зерно x100;Зерно x200|1;Поле 1.jpg;Балл 5;Балл 5|"
+                                             "2;Поле 2.jpg;Балл 4;-|3;Поле 3.jpg;Балл 6;Балл 6|"
+                                             "4;Поле 4.jpg;Балл 5;Балл 5|5;Поле 5.jpg;Балл 7;Балл 7"),
+                              QStringLiteral("PIC"), QStringLiteral("P Поле 3.jpg Увеличение x100"),
+                              QStringLiteral("PIC"), QStringLiteral("PIC"), QStringLiteral("P Отчёт по шкалам: "),
+                              QStringLiteral("T Шкала;Результат|Зерно x100;Балл 5|Зерно x200;Балл 5"),
+                              QStringLiteral("P Результат : Балл 5-Балл 5"), QStringLiteral("P Лаборант Иванова")}));
+    }
+
+    void defaultSectionsAndTitle()
+    {
+        const QString project = writeProject(QStringLiteral("обычный.gwb"));
+        const QString out = m_dir.filePath(QStringLiteral("обычный.docx"));
+        const ToolRun run = runTool({QStringLiteral("report"), project, QStringLiteral("--workdir=") + m_work,
+                                     QStringLiteral("--out"), out, QStringLiteral("--title"),
+                                     QStringLiteral("Образец \"7\" & <8>")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(reportContent(out),
+                 (QStringList{QStringLiteral("P Образец \"7\" & <8>"), QStringLiteral("PIC"),
+                              QStringLiteral("P Поле 3.jpg Увеличение x100"), QStringLiteral("PIC"),
+                              QStringLiteral("PIC"), QStringLiteral("P Результат : Балл 5-Балл 5")}));
+    }
+
+    void standardMissing()
+    {
+        const QString project = writeProject(QStringLiteral("чужой.gwb"), QStringLiteral("Пропавший"));
+        const QString out = m_dir.filePath(QStringLiteral("чужой.docx"));
+        const ToolRun run = runTool({QStringLiteral("report"), project, QStringLiteral("--workdir"), m_work,
+                                     QStringLiteral("--out"), out, QStringLiteral("--sections"),
+                                     QStringLiteral("tit,list,image,hist,tab,rez")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("Пропавший.stn is missing")), qPrintable(run.err));
+        QCOMPARE(reportContent(out),
+                 (QStringList{QStringLiteral("P Пропавший"), QStringLiteral("P Отчёт по полям :"),
+                              QStringLiteral("T №;Файл|1;Поле 1.jpg|2;Поле 2.jpg|3;Поле 3.jpg|4;Поле 4.jpg|5;Поле 5.jpg"),
+                              QStringLiteral("PIC"), QStringLiteral("P Поле 3.jpg"),
+                              QStringLiteral("P Отчёт по шкалам: "), QStringLiteral("T Шкала;Результат")}));
+    }
+
+    void fieldPictureVanished()
+    {
+        const QString project = writeProject(QStringLiteral("без поля.gwb"));
+        const QString moved = image(3) + QStringLiteral(".away");
+        QVERIFY(QFile::rename(image(3), moved));
+        const QString out = m_dir.filePath(QStringLiteral("без поля.docx"));
+        const ToolRun run = runTool({QStringLiteral("report"), project, QStringLiteral("--workdir"), m_work,
+                                     QStringLiteral("--out"), out});
+        QVERIFY(QFile::rename(moved, image(3)));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("picture is left out")), qPrintable(run.err));
+        QCOMPARE(reportContent(out), (QStringList{kTitle, QStringLiteral("PIC"), QStringLiteral("PIC"),
+                                                  QStringLiteral("P Результат : Балл 5-Балл 5")}));
+    }
+
+    void refusals()
+    {
+        const QString project = writeProject(QStringLiteral("отказы.gwb"));
+        const QString missingFolder = m_dir.filePath(QStringLiteral("нет/отчёт.docx"));
+        ToolRun run = runTool({QStringLiteral("report"), project, QStringLiteral("--workdir"), m_work,
+                               QStringLiteral("--out"), missingFolder});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(run.out.isEmpty());
+        QVERIFY(!QFile::exists(missingFolder));
+        QVERIFY(!QDir(m_dir.filePath(QStringLiteral("нет"))).exists());
+
+        run = runTool({QStringLiteral("report"), m_dir.filePath(QStringLiteral("нет.gwb")), QStringLiteral("--workdir"),
+                       m_work});
+        QCOMPARE(run.exitCode, 1);
+        run = runTool({QStringLiteral("report"), project, QStringLiteral("--workdir"),
+                       m_dir.filePath(QStringLiteral("нет такой папки"))});
+        QCOMPARE(run.exitCode, 1);
+
+        // A file where the reports folder should be.
+        QTemporaryDir other;
+        QVERIFY(QDir(other.path()).mkpath(QStringLiteral("Stencil")));
+        QFile blocker(other.filePath(QStringLiteral("Reports")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        run = runTool({QStringLiteral("report"), project, QStringLiteral("--workdir"), other.path()});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(run.err.contains(QStringLiteral("Reports")));
+    }
+
+    void usageErrors_data()
+    {
+        QTest::addColumn<QStringList>("extra");
+        QTest::newRow("unknown section") << QStringList{"--sections", "tit,chart"};
+        QTest::newRow("title too long") << QStringList{"--title", QString(256, QLatin1Char('x'))};
+        QTest::newRow("signature too long") << QStringList{"--signature", QString(101, QLatin1Char('x'))};
+        QTest::newRow("unknown option") << QStringList{"--open"};
+        QTest::newRow("option without value") << QStringList{"--title"};
+        QTest::newRow("option twice") << QStringList{"--out", "a.docx", "--out", "b.docx"};
+        QTest::newRow("two projects") << QStringList{"zwei.gwb"};
+    }
+
+    void usageErrors()
+    {
+        QFETCH(QStringList, extra);
+        const ToolRun run = runTool(QStringList{QStringLiteral("report"), QStringLiteral("a.gwb"),
+                                                QStringLiteral("--workdir"), m_work}
+                                    + extra);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY(run.err.contains(QStringLiteral("gradix-tool report")));
+        const ToolRun noWorkdir = runTool({QStringLiteral("report"), QStringLiteral("a.gwb")});
+        QCOMPARE(noWorkdir.exitCode, 2);
+    }
+
+    void longestTitle()
+    {
+        const QString project = writeProject(QStringLiteral("заголовок.gwb"));
+        const QString out = m_dir.filePath(QStringLiteral("заголовок.docx"));
+        const QString title = QString(255, QChar(0x0416));
+        const ToolRun run = runTool({QStringLiteral("report"), project, QStringLiteral("--workdir"), m_work,
+                                     QStringLiteral("--out"), out, QStringLiteral("--title"), title,
+                                     QStringLiteral("--sections"), QStringLiteral("tit")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(reportContent(out), QStringList{QStringLiteral("P ") + title});
+    }
+};
+
+QTEST_GUILESS_MAIN(ToolReportTest)
+#include "test_tool_report.moc"
