@@ -105,6 +105,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        if (qEnvironmentVariableIsSet("GRADIX_KEEP_OUTPUT")) {
+            m_dir.setAutoRemove(false);
+            qInfo() << "output kept in" << m_dir.path();
+        }
         m_work = m_dir.filePath(QStringLiteral("work"));
         const ToolRun demo = runTool({QStringLiteral("make-demo"), m_work});
         QVERIFY2(demo.exitCode == 0, qPrintable(demo.err));

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QSvgGenerator>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <cmath>
@@ -205,6 +206,21 @@ Picture DrawHistogramPicture(const ScaleResults &results, bool markers, const QC
         paintHistogram(painter, results, markers, background);
     }
     return Picture::fromSvg(svg, kHistogramPictureSize, raster);
+}
+
+Picture HistogramChart::copyAsVectorPicture()
+{
+    if (m_background == QColor(Qt::white) && !m_drawnOnWhite.isNull())
+        return m_drawnOnWhite;
+    return DrawHistogramPicture(m_results, m_markers, m_background);
+}
+
+std::vector<Picture> DrawHistogramPictures(const std::vector<ScaleResults> &results, bool markers)
+{
+    // Each picture has its own painters and devices; fonts may be used from any thread
+    // for drawing on images and SVG documents.
+    return QtConcurrent::blockingMapped<std::vector<Picture>>(
+        results, [markers](const ScaleResults &r) { return DrawHistogramPicture(r, markers); });
 }
 
 } // namespace gradix

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QSize>
+#include <vector>
 
 namespace gradix {
 
@@ -23,19 +24,27 @@ inline constexpr int kHistogramRasterScale = 2;
 Picture DrawHistogramPicture(const ScaleResults &results, bool markers, const QColor &background = Qt::white);
 
 // The report's chart control over the results of one scale: copying it draws the picture
-// above with its present background colour.
+// above with its present background colour. A picture drawn beforehand on white (the
+// background the report copies the chart with) may be handed over; it is used as is.
 class HistogramChart : public ChartControl {
 public:
-    HistogramChart(ScaleResults results, bool markers) : m_results(std::move(results)), m_markers(markers) {}
+    HistogramChart(ScaleResults results, bool markers, Picture drawnOnWhite = Picture())
+        : m_results(std::move(results)), m_markers(markers), m_drawnOnWhite(std::move(drawnOnWhite))
+    {
+    }
 
     QColor backgroundColor() const override { return m_background; }
     void setBackgroundColor(const QColor &colour) override { m_background = colour; }
-    Picture copyAsVectorPicture() override { return DrawHistogramPicture(m_results, m_markers, m_background); }
+    Picture copyAsVectorPicture() override;
 
 private:
     ScaleResults m_results;
     bool m_markers;
+    Picture m_drawnOnWhite;
     QColor m_background = Qt::white;
 };
+
+// The histograms of several scales drawn on white side by side, in the order given.
+std::vector<Picture> DrawHistogramPictures(const std::vector<ScaleResults> &results, bool markers);
 
 } // namespace gradix

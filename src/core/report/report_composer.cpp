@@ -165,14 +165,19 @@ private:
         AddParagraphs(m_app, 1);
     }
 
+    // The pictures are drawn first, side by side, then pasted in scale order.
     void writeHistograms()
     {
+        std::vector<ScaleResults> shown;
         for (int s : m_graded) {
             ScaleResults results = ComputeScaleResultsOf(m_fields, m_standard, s, m_input.Percent,
                                                          m_input.ProjectMatchesStandard);
-            if (!results.show)
-                continue;
-            HistogramChart chart(std::move(results), m_input.Markers);
+            if (results.show)
+                shown.push_back(std::move(results));
+        }
+        std::vector<Picture> pictures = DrawHistogramPictures(shown, m_input.Markers);
+        for (size_t i = 0; i < shown.size(); ++i) {
+            HistogramChart chart(std::move(shown[i]), m_input.Markers, std::move(pictures[i]));
             InsertControlPicture(m_app, m_document, chart, ++m_done.Pictures, kHistogramPercent);
             AddParagraphs(m_app, 1);
             ++m_done.Histograms;
