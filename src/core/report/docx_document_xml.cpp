@@ -9,7 +9,6 @@
 namespace gradix {
 
 using namespace word;
-using docx::setAttribute;
 using docx::xmlText;
 
 namespace {
@@ -56,16 +55,13 @@ BorderLook borderLook(int lineStyle)
     }
 }
 
-void writeBorder(pugi::xml_node parent, const char *side, int lineStyle)
+void writeBorder(docx::XmlStream &xml, const char *side, int lineStyle)
 {
     const BorderLook look = borderLook(lineStyle);
-    pugi::xml_node border = parent.append_child(side);
-    setAttribute(border, "w:val", look.value);
-    if (look.eighthsOfPoint == 0)
-        return;
-    setAttribute(border, "w:sz", look.eighthsOfPoint);
-    setAttribute(border, "w:space", 0LL);
-    setAttribute(border, "w:color", "auto");
+    xml.open(side).attribute("w:val", look.value);
+    if (look.eighthsOfPoint != 0)
+        xml.attribute("w:sz", look.eighthsOfPoint).attribute("w:space", 0LL).attribute("w:color", "auto");
+    xml.close();
 }
 
 QByteArray colourHex(int wordColour)
@@ -75,118 +71,120 @@ QByteArray colourHex(int wordColour)
     return QByteArray::number((r << 16) | (g << 8) | b, 16).toUpper().rightJustified(6, '0');
 }
 
+// Writes document.xml as text in document order: a report may hold tens of thousands of
+// table cells, which a tree of nodes would first have to hold in memory.
 class BodyWriter {
 public:
-    explicit BodyWriter(const Document &document) : m_document(document) {}
+    explicit BodyWriter(const Document &document) : m_document(document), m_xml(m_result.documentXml) {}
 
     DocxBody build()
     {
-        pugi::xml_document part;
-        docx::addDeclaration(part);
-        pugi::xml_node root = part.append_child("w:document");
-        setAttribute(root, "xmlns:w", "http://schemas.openxmlformats.org/wordprocessingml/2006/main");
-        setAttribute(root, "xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships");
-        setAttribute(root, "xmlns:wp", "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing");
-        setAttribute(root, "xmlns:a", "http://schemas.openxmlformats.org/drawingml/2006/main");
-        setAttribute(root, "xmlns:pic", "http://schemas.openxmlformats.org/drawingml/2006/picture");
-        pugi::xml_node body = root.append_child("w:body");
+        m_xml.declaration();
+        m_xml.open("w:document")
+            .attribute("xmlns:w", "http://schemas.openxmlformats.org/wordprocessingml/2006/main")
+            .attribute("xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships")
+            .attribute("xmlns:wp", "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing")
+            .attribute("xmlns:a", "http://schemas.openxmlformats.org/drawingml/2006/main")
+            .attribute("xmlns:pic", "http://schemas.openxmlformats.org/drawingml/2006/picture");
+        m_xml.open("w:body");
         for (const Block &block : m_document.blocks()) {
             if (const auto *paragraph = std::get_if<ParagraphBlock>(&block))
-                writeParagraph(body, *paragraph);
+                writeParagraph(*paragraph);
             else
-                writeTable(body, std::get<TableBlock>(block));
+                writeTable(std::get<TableBlock>(block));
         }
-        writeSection(body);
-        m_result.documentXml = docx::serialize(part);
+        writeSection();
+        m_xml.close().close();
         encodePictures();
         return std::move(m_result);
     }
 
 private:
-    void writeRunProperties(pugi::xml_node parent, const FontState &font)
+    void writeRunProperties(const FontState &font)
     {
-        pugi::xml_node properties = parent.append_child("w:rPr");
+        m_xml.open("w:rPr");
         // The blank document's font is the styles' default; other fonts are named.
         if (font.name != kDefaultFontName) {
             const std::string name = xmlText(font.name);
-            pugi::xml_node fonts = properties.append_child("w:rFonts");
+            m_xml.open("w:rFonts");
             for (const char *slot : {"w:ascii", "w:hAnsi", "w:eastAsia", "w:cs"})
-                setAttribute(fonts, slot, name.c_str());
+                m_xml.attribute(slot, name);
+            m_xml.close();
         }
-        if (font.bold) {
-            properties.append_child("w:b");
-            properties.append_child("w:bCs");
-        }
-        if (font.italic) {
-            properties.append_child("w:i");
-            properties.append_child("w:iCs");
-        }
+        if (font.bold)
+            m_xml.empty("w:b").empty("w:bCs");
+        if (font.italic)
+            m_xml.empty("w:i").empty("w:iCs");
         if (font.shadow)
-            properties.append_child("w:shadow");
+            m_xml.empty("w:shadow");
         const long long halfPoints = std::llround(font.size * 2.0);
-        setAttribute(properties.append_child("w:sz"), "w:val", halfPoints);
-        setAttribute(properties.append_child("w:szCs"), "w:val", halfPoints);
+        m_xml.open("w:sz").attribute("w:val", halfPoints).close();
+        m_xml.open("w:szCs").attribute("w:val", halfPoints).close();
+        m_xml.close();
     }
 
-    void writeParagraphProperties(pugi::xml_node paragraph, const ParagraphBlock &source)
+    void writeParagraphProperties(const ParagraphBlock &source)
     {
-        pugi::xml_node properties = paragraph.append_child("w:pPr");
+        m_xml.open("w:pPr");
         const ParagraphState &format = source.format;
         if (format.spaceBefore || format.spaceBeforeAuto || format.spaceAfter || format.spaceAfterAuto
             || format.lineSpacingRule) {
-            pugi::xml_node spacing = properties.append_child("w:spacing");
+            m_xml.open("w:spacing");
             if (format.spaceBefore)
-                setAttribute(spacing, "w:before", twips(*format.spaceBefore));
+                m_xml.attribute("w:before", twips(*format.spaceBefore));
             if (format.spaceBeforeAuto)
-                setAttribute(spacing, "w:beforeAutospacing", *format.spaceBeforeAuto ? "1" : "0");
+                m_xml.attribute("w:beforeAutospacing", *format.spaceBeforeAuto ? "1" : "0");
             if (format.spaceAfter)
-                setAttribute(spacing, "w:after", twips(*format.spaceAfter));
+                m_xml.attribute("w:after", twips(*format.spaceAfter));
             if (format.spaceAfterAuto)
-                setAttribute(spacing, "w:afterAutospacing", *format.spaceAfterAuto ? "1" : "0");
+                m_xml.attribute("w:afterAutospacing", *format.spaceAfterAuto ? "1" : "0");
             if (format.lineSpacingRule) {
                 // Proportional spacing in 240ths of a line.
                 const long long line = *format.lineSpacingRule == wdLineSpace1pt5    ? 360
                                        : *format.lineSpacingRule == wdLineSpaceDouble ? 480
                                                                                        : 240;
-                setAttribute(spacing, "w:line", line);
-                setAttribute(spacing, "w:lineRule", "auto");
+                m_xml.attribute("w:line", line).attribute("w:lineRule", "auto");
             }
+            m_xml.close();
         }
-        setAttribute(properties.append_child("w:jc"), "w:val", alignmentValue(format.alignment));
-        writeRunProperties(properties, source.markFont);
+        m_xml.open("w:jc").attribute("w:val", alignmentValue(format.alignment)).close();
+        writeRunProperties(source.markFont);
+        m_xml.close();
     }
 
-    void writeText(pugi::xml_node run, const QString &text)
+    void writeText(const QString &text)
     {
         const QStringList pieces = text.split(QLatin1Char('\t'));
         for (int i = 0; i < pieces.size(); ++i) {
             if (i > 0)
-                run.append_child("w:tab");
+                m_xml.empty("w:tab");
             const QString &piece = pieces[i];
             if (piece.isEmpty())
                 continue;
-            pugi::xml_node t = run.append_child("w:t");
+            m_xml.open("w:t");
             if (piece.front().isSpace() || piece.back().isSpace())
-                setAttribute(t, "xml:space", "preserve");
-            t.text().set(xmlText(piece).c_str());
+                m_xml.attribute("xml:space", "preserve");
+            m_xml.text(xmlText(piece)).close();
         }
     }
 
-    void writeParagraph(pugi::xml_node parent, const ParagraphBlock &source)
+    void writeParagraph(const ParagraphBlock &source)
     {
-        pugi::xml_node paragraph = parent.append_child("w:p");
-        writeParagraphProperties(paragraph, source);
+        m_xml.open("w:p");
+        writeParagraphProperties(source);
         for (const InlineItem &item : source.items) {
-            pugi::xml_node run = paragraph.append_child("w:r");
+            m_xml.open("w:r");
             if (const auto *text = std::get_if<TextRun>(&item)) {
-                writeRunProperties(run, text->font);
-                writeText(run, text->text);
+                writeRunProperties(text->font);
+                writeText(text->text);
             } else {
                 const auto &picture = std::get<PictureRun>(item);
-                writeRunProperties(run, picture.font);
-                writeDrawing(run, picture);
+                writeRunProperties(picture.font);
+                writeDrawing(picture);
             }
+            m_xml.close();
         }
+        m_xml.close();
     }
 
     QString addMedia(const QString &extension, QByteArray data)
@@ -214,7 +212,7 @@ private:
         m_pendingPng.clear();
     }
 
-    void writeDrawing(pugi::xml_node run, const PictureRun &source)
+    void writeDrawing(const PictureRun &source)
     {
         const long long id = ++m_drawingCount;
         const long long cx = std::llround(source.picture.width() * static_cast<double>(kEmuPerPixel)
@@ -227,133 +225,128 @@ private:
             svgId = addMedia(QStringLiteral("svg"), source.picture.svg()).toStdString();
         const std::string name = "Рисунок " + std::to_string(id);
 
-        pugi::xml_node inl = run.append_child("w:drawing").append_child("wp:inline");
+        m_xml.open("w:drawing").open("wp:inline");
         for (const char *distance : {"distT", "distB", "distL", "distR"})
-            setAttribute(inl, distance, 0LL);
-        pugi::xml_node extent = inl.append_child("wp:extent");
-        setAttribute(extent, "cx", cx);
-        setAttribute(extent, "cy", cy);
-        pugi::xml_node effect = inl.append_child("wp:effectExtent");
+            m_xml.attribute(distance, 0LL);
+        m_xml.open("wp:extent").attribute("cx", cx).attribute("cy", cy).close();
+        m_xml.open("wp:effectExtent");
         for (const char *side : {"l", "t", "r", "b"})
-            setAttribute(effect, side, 0LL);
-        pugi::xml_node docPr = inl.append_child("wp:docPr");
-        setAttribute(docPr, "id", id);
-        setAttribute(docPr, "name", name.c_str());
-        setAttribute(inl.append_child("wp:cNvGraphicFramePr").append_child("a:graphicFrameLocks"), "noChangeAspect",
-                     "1");
+            m_xml.attribute(side, 0LL);
+        m_xml.close();
+        m_xml.open("wp:docPr").attribute("id", id).attribute("name", name).close();
+        m_xml.open("wp:cNvGraphicFramePr").open("a:graphicFrameLocks").attribute("noChangeAspect", "1").close().close();
 
-        pugi::xml_node data = inl.append_child("a:graphic").append_child("a:graphicData");
-        setAttribute(data, "uri", "http://schemas.openxmlformats.org/drawingml/2006/picture");
-        pugi::xml_node pic = data.append_child("pic:pic");
-        pugi::xml_node nv = pic.append_child("pic:nvPicPr");
-        pugi::xml_node cNvPr = nv.append_child("pic:cNvPr");
-        setAttribute(cNvPr, "id", id);
-        setAttribute(cNvPr, "name", name.c_str());
-        nv.append_child("pic:cNvPicPr");
+        m_xml.open("a:graphic").open("a:graphicData").attribute("uri", "http://schemas.openxmlformats.org/drawingml/2006/picture");
+        m_xml.open("pic:pic");
+        m_xml.open("pic:nvPicPr");
+        m_xml.open("pic:cNvPr").attribute("id", id).attribute("name", name).close();
+        m_xml.empty("pic:cNvPicPr");
+        m_xml.close(); // pic:nvPicPr
 
-        pugi::xml_node fill = pic.append_child("pic:blipFill");
-        pugi::xml_node blip = fill.append_child("a:blip");
-        setAttribute(blip, "r:embed", pngId.c_str());
+        m_xml.open("pic:blipFill");
+        m_xml.open("a:blip").attribute("r:embed", pngId);
         if (!svgId.empty()) {
-            pugi::xml_node ext = blip.append_child("a:extLst").append_child("a:ext");
-            setAttribute(ext, "uri", kSvgExtensionUri);
-            pugi::xml_node svg = ext.append_child("asvg:svgBlip");
-            setAttribute(svg, "xmlns:asvg", kSvgNamespace);
-            setAttribute(svg, "r:embed", svgId.c_str());
+            m_xml.open("a:extLst").open("a:ext").attribute("uri", kSvgExtensionUri);
+            m_xml.open("asvg:svgBlip").attribute("xmlns:asvg", kSvgNamespace).attribute("r:embed", svgId).close();
+            m_xml.close().close(); // a:ext, a:extLst
         }
-        fill.append_child("a:stretch").append_child("a:fillRect");
+        m_xml.close(); // a:blip
+        m_xml.open("a:stretch").empty("a:fillRect").close();
+        m_xml.close(); // pic:blipFill
 
-        pugi::xml_node shape = pic.append_child("pic:spPr");
-        pugi::xml_node xfrm = shape.append_child("a:xfrm");
-        pugi::xml_node off = xfrm.append_child("a:off");
-        setAttribute(off, "x", 0LL);
-        setAttribute(off, "y", 0LL);
-        pugi::xml_node ext = xfrm.append_child("a:ext");
-        setAttribute(ext, "cx", cx);
-        setAttribute(ext, "cy", cy);
-        pugi::xml_node geometry = shape.append_child("a:prstGeom");
-        setAttribute(geometry, "prst", "rect");
-        geometry.append_child("a:avLst");
+        m_xml.open("pic:spPr");
+        m_xml.open("a:xfrm");
+        m_xml.open("a:off").attribute("x", 0LL).attribute("y", 0LL).close();
+        m_xml.open("a:ext").attribute("cx", cx).attribute("cy", cy).close();
+        m_xml.close(); // a:xfrm
+        m_xml.open("a:prstGeom").attribute("prst", "rect").empty("a:avLst").close();
+        m_xml.close(); // pic:spPr
+        m_xml.close().close().close(); // pic:pic, a:graphicData, a:graphic
+        m_xml.close().close();         // wp:inline, w:drawing
     }
 
-    void writeTable(pugi::xml_node parent, const TableBlock &table)
+    void writeTable(const TableBlock &table)
     {
         const PageGeometry &page = m_document.geometry();
         const int printable = static_cast<int>(twips(page.pageWidth) - twips(page.leftMargin) - twips(page.rightMargin));
         const std::vector<int> widths = TableColumnWidths(table, printable);
 
-        pugi::xml_node tbl = parent.append_child("w:tbl");
-        pugi::xml_node properties = tbl.append_child("w:tblPr");
-        pugi::xml_node width = properties.append_child("w:tblW");
-        if (table.autoFitBehavior == wdAutoFitWindow) {
-            setAttribute(width, "w:w", 5000LL); // fiftieths of a per cent: the whole width
-            setAttribute(width, "w:type", "pct");
-        } else {
-            setAttribute(width, "w:w", 0LL);
-            setAttribute(width, "w:type", "auto");
-        }
-        pugi::xml_node borders = properties.append_child("w:tblBorders");
+        m_xml.open("w:tbl");
+        m_xml.open("w:tblPr");
+        m_xml.open("w:tblW");
+        if (table.autoFitBehavior == wdAutoFitWindow)
+            m_xml.attribute("w:w", 5000LL).attribute("w:type", "pct"); // fiftieths of a per cent: the whole width
+        else
+            m_xml.attribute("w:w", 0LL).attribute("w:type", "auto");
+        m_xml.close();
+        m_xml.open("w:tblBorders");
         const char *sides[] = {"w:top", "w:left", "w:bottom", "w:right", "w:insideH", "w:insideV"};
         for (size_t i = 0; i < table.borders.size(); ++i)
-            writeBorder(borders, sides[i], table.borders[i]);
+            writeBorder(m_xml, sides[i], table.borders[i]);
+        m_xml.close();
         const bool fixed = table.autoFitBehavior == wdAutoFitFixed && !table.columnsAutoFitted;
-        setAttribute(properties.append_child("w:tblLayout"), "w:type", fixed ? "fixed" : "autofit");
-        pugi::xml_node look = properties.append_child("w:tblLook");
-        setAttribute(look, "w:val", "04A0");
+        m_xml.open("w:tblLayout").attribute("w:type", fixed ? "fixed" : "autofit").close();
+        m_xml.open("w:tblLook").attribute("w:val", "04A0").close();
+        m_xml.close(); // w:tblPr
 
-        pugi::xml_node grid = tbl.append_child("w:tblGrid");
+        m_xml.open("w:tblGrid");
         for (int w : widths)
-            setAttribute(grid.append_child("w:gridCol"), "w:w", static_cast<long long>(w));
+            m_xml.open("w:gridCol").attribute("w:w", static_cast<long long>(w)).close();
+        m_xml.close();
 
         for (const auto &row : table.rows) {
-            pugi::xml_node tr = tbl.append_child("w:tr");
+            m_xml.open("w:tr");
             for (size_t c = 0; c < row.size(); ++c)
-                writeCell(tr, row[c], widths[c]);
+                writeCell(row[c], widths[c]);
+            m_xml.close();
         }
+        m_xml.close(); // w:tbl
     }
 
-    void writeCell(pugi::xml_node row, const TableCell &cell, int width)
+    void writeCell(const TableCell &cell, int width)
     {
-        pugi::xml_node tc = row.append_child("w:tc");
-        pugi::xml_node properties = tc.append_child("w:tcPr");
-        pugi::xml_node tcW = properties.append_child("w:tcW");
-        setAttribute(tcW, "w:w", static_cast<long long>(width));
-        setAttribute(tcW, "w:type", "dxa");
+        m_xml.open("w:tc");
+        m_xml.open("w:tcPr");
+        m_xml.open("w:tcW").attribute("w:w", static_cast<long long>(width)).attribute("w:type", "dxa").close();
         const char *sides[] = {"w:top", "w:left", "w:bottom", "w:right"};
-        pugi::xml_node borders;
+        bool borders = false;
         for (size_t i = 0; i < cell.borders.size(); ++i) {
             if (!cell.borders[i])
                 continue;
-            if (!borders)
-                borders = properties.append_child("w:tcBorders");
-            writeBorder(borders, sides[i], *cell.borders[i]);
+            if (!borders) {
+                m_xml.open("w:tcBorders");
+                borders = true;
+            }
+            writeBorder(m_xml, sides[i], *cell.borders[i]);
         }
+        if (borders)
+            m_xml.close();
         if (cell.shading) {
-            pugi::xml_node shd = properties.append_child("w:shd");
-            setAttribute(shd, "w:val", "clear");
-            setAttribute(shd, "w:color", "auto");
-            setAttribute(shd, "w:fill", colourHex(*cell.shading).constData());
+            m_xml.open("w:shd").attribute("w:val", "clear").attribute("w:color", "auto");
+            m_xml.attribute("w:fill", colourHex(*cell.shading).constData()).close();
         }
-        writeParagraph(tc, cell.paragraph);
+        m_xml.close(); // w:tcPr
+        writeParagraph(cell.paragraph);
+        m_xml.close(); // w:tc
     }
 
-    void writeSection(pugi::xml_node body)
+    void writeSection()
     {
         const PageGeometry &page = m_document.geometry();
-        pugi::xml_node section = body.append_child("w:sectPr");
-        pugi::xml_node size = section.append_child("w:pgSz");
-        setAttribute(size, "w:w", twips(page.pageWidth));
-        setAttribute(size, "w:h", twips(page.pageHeight));
-        pugi::xml_node margins = section.append_child("w:pgMar");
-        setAttribute(margins, "w:top", twips(page.topMargin));
-        setAttribute(margins, "w:right", twips(page.rightMargin));
-        setAttribute(margins, "w:bottom", twips(page.bottomMargin));
-        setAttribute(margins, "w:left", twips(page.leftMargin));
-        setAttribute(margins, "w:header", 708LL);
-        setAttribute(margins, "w:footer", 708LL);
-        setAttribute(margins, "w:gutter", 0LL);
-        setAttribute(section.append_child("w:cols"), "w:space", 708LL);
-        setAttribute(section.append_child("w:docGrid"), "w:linePitch", 360LL);
+        m_xml.open("w:sectPr");
+        m_xml.open("w:pgSz").attribute("w:w", twips(page.pageWidth)).attribute("w:h", twips(page.pageHeight)).close();
+        m_xml.open("w:pgMar")
+            .attribute("w:top", twips(page.topMargin))
+            .attribute("w:right", twips(page.rightMargin))
+            .attribute("w:bottom", twips(page.bottomMargin))
+            .attribute("w:left", twips(page.leftMargin))
+            .attribute("w:header", 708LL)
+            .attribute("w:footer", 708LL)
+            .attribute("w:gutter", 0LL)
+            .close();
+        m_xml.open("w:cols").attribute("w:space", 708LL).close();
+        m_xml.open("w:docGrid").attribute("w:linePitch", 360LL).close();
+        m_xml.close();
     }
 
     struct PendingPng {
@@ -363,6 +356,7 @@ private:
 
     const Document &m_document;
     DocxBody m_result;
+    docx::XmlStream m_xml;
     std::vector<PendingPng> m_pendingPng;
     long long m_drawingCount = 0;
 };

@@ -71,4 +71,83 @@ void setAttribute(pugi::xml_node node, const char *name, long long value)
     node.append_attribute(name) = value;
 }
 
+void XmlStream::declaration()
+{
+    m_out.append(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)");
+}
+
+XmlStream &XmlStream::open(const char *name)
+{
+    finishStartTag();
+    m_out.append('<').append(name);
+    m_open.push_back(name);
+    m_inStartTag = true;
+    return *this;
+}
+
+XmlStream &XmlStream::attribute(const char *name, const char *value)
+{
+    m_out.append(' ').append(name).append("=\"");
+    escaped(value, true);
+    m_out.append('"');
+    return *this;
+}
+
+XmlStream &XmlStream::attribute(const char *name, long long value)
+{
+    return attribute(name, std::to_string(value));
+}
+
+XmlStream &XmlStream::text(const std::string &utf8)
+{
+    finishStartTag();
+    escaped(utf8.c_str(), false);
+    return *this;
+}
+
+XmlStream &XmlStream::close()
+{
+    if (m_open.empty())
+        return *this;
+    if (m_inStartTag) {
+        m_out.append("/>");
+        m_inStartTag = false;
+    } else {
+        m_out.append("</").append(m_open.back()).append('>');
+    }
+    m_open.pop_back();
+    return *this;
+}
+
+void XmlStream::finishStartTag()
+{
+    if (m_inStartTag) {
+        m_out.append('>');
+        m_inStartTag = false;
+    }
+}
+
+void XmlStream::escaped(const char *utf8, bool attribute)
+{
+    const char *run = utf8;
+    for (const char *p = utf8; *p; ++p) {
+        const char *entity = nullptr;
+        switch (*p) {
+        case '&': entity = "&amp;"; break;
+        case '<': entity = "&lt;"; break;
+        case '>': entity = "&gt;"; break;
+        case '"': entity = attribute ? "&quot;" : nullptr; break;
+        case '\t': entity = attribute ? "&#9;" : nullptr; break;
+        case '\n': entity = attribute ? "&#10;" : nullptr; break;
+        case '\r': entity = "&#13;"; break;
+        default: break;
+        }
+        if (!entity)
+            continue;
+        m_out.append(run, p - run).append(entity);
+        run = p + 1;
+    }
+    m_out.append(run);
+}
+
 } // namespace gradix::docx

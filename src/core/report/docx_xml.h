@@ -3,6 +3,7 @@
 #include <QString>
 #include <pugixml.hpp>
 #include <string>
+#include <vector>
 
 namespace gradix::docx {
 
@@ -18,5 +19,35 @@ std::string xmlText(const QString &text);
 
 void setAttribute(pugi::xml_node node, const char *name, const char *value);
 void setAttribute(pugi::xml_node node, const char *name, long long value);
+
+// XML written straight as text, element by element in document order, for parts too
+// large to build as a tree first (a report's document part may hold tens of thousands of
+// table cells). Names are literals; attribute values and text are escaped as pugixml
+// escapes them. Text passed in must be cleaned by xmlText first.
+class XmlStream {
+public:
+    explicit XmlStream(QByteArray &out) : m_out(out) {}
+    // The XML declaration (UTF-8, standalone).
+    void declaration();
+    // Starts an element; attributes follow until its content or its end.
+    XmlStream &open(const char *name);
+    XmlStream &attribute(const char *name, const char *value);
+    XmlStream &attribute(const char *name, const std::string &value) { return attribute(name, value.c_str()); }
+    XmlStream &attribute(const char *name, long long value);
+    // Text content of the open element.
+    XmlStream &text(const std::string &utf8);
+    // Ends the innermost open element ("<a/>" when it has no content).
+    XmlStream &close();
+    // An element without content: open, attributes, close.
+    XmlStream &empty(const char *name) { return open(name).close(); }
+
+private:
+    void finishStartTag();
+    void escaped(const char *utf8, bool attribute);
+
+    QByteArray &m_out;
+    std::vector<const char *> m_open;
+    bool m_inStartTag = false;
+};
 
 } // namespace gradix::docx
