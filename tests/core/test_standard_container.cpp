@@ -812,6 +812,11 @@ private slots:
         QVERIFY(!s.AppendImage("a"));
         QVERIFY(s.AppendImage("b"));
         QCOMPARE(s.Scale(0).CurrentImage, 1);
+
+        // A scale without images accepts every name, also one whose picture lies in its folder.
+        QVERIFY(s.AddScale("empty", "", 1.0f, 0, 100));
+        QVERIFY(writeFile(dir.filePath("Std/empty/old.bmp"), "x"));
+        QVERIFY(s.IsImageNameFree("old"));
     }
 };
 

@@ -12,7 +12,9 @@ namespace gradix {
 // The format follows the extension, compared case-sensitively with these spellings only:
 // ".BMP"/".bmp", ".JPG"/".jpg", ".JPEG"/".jpeg", ".ims"/".IMS" (".Jpg" is no image).
 // A null image means no image; `error` (when given) then says why in Russian, naming the
-// file (empty for an extension that names no picture format).
+// file (empty for an extension that names no picture format). Damaged or truncated files
+// are refused whole, and pictures beyond 30,000 pixels a side or 250,000,000 pixels are
+// refused before any pixel memory is taken.
 QImage LoadImageFile(const QString &path, QString *error = nullptr);
 // JPEG through TurboJPEG, straight to 32-bit pixels.
 QImage LoadJpegAsBitmap(const QString &path, QString *error = nullptr);

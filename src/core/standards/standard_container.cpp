@@ -508,6 +508,9 @@ bool StandardContainer::IsImageNameFree(const QString &imageName) const
     const ScaleRecord &s = m_scales[size_t(m_currentScale)];
     const auto end = s.ImageNames.begin() + s.ImageCount;
     if (std::find(s.ImageNames.begin(), end, imageName) != end) return false;
+    // A scale without images accepts every name: a picture left in its folder from
+    // earlier work is not part of the standard and is replaced by the new one.
+    if (s.ImageCount == 0) return true;
     return !QFileInfo::exists(picturePath(ScaleFolder(m_currentScale), imageName));
 }
 

@@ -1,0 +1,47 @@
+// The workstation's entry: splash, working folder, main window, event loop.
+#include "app/gradix_application.h"
+#include "app/qt_translations.h"
+#include "app/start_form.h"
+#include "mainwindow/main_form.h"
+#include "qt_prompter.h"
+#include "workspace/working_folder.h"
+#include <QElapsedTimer>
+#include <QWindow>
+#include <exception>
+#include <memory>
+
+int main(int argc, char *argv[])
+{
+    gradix::GradixApplication app(argc, argv);
+    gradix::installQtTranslations(app);
+    try {
+        gradix::TStartForm splash;
+        splash.show();
+        // Map and paint the splash before the long start sequence, which does not return to
+        // the event loop.
+        QElapsedTimer waited;
+        waited.start();
+        do
+            app.processEvents(QEventLoop::AllEvents, 20);
+        while (!(splash.windowHandle() && splash.windowHandle()->isExposed()) && waited.elapsed() < 500);
+        splash.SetProgress(10);
+
+        gradix::QtPrompter prompter(&splash);
+        const QString folder = gradix::WorkingFolder();
+        auto form = std::make_unique<gradix::TMainForm>(
+            folder, app.arguments().mid(1), prompter, [&splash](int percent) { splash.SetProgress(percent); });
+        prompter.setParentWidget(form.get());
+
+        splash.SetProgress(100);
+        splash.hide();
+        splash.close();
+
+        form->showMaximized();
+        return app.exec();
+    } catch (const std::exception &e) {
+        gradix::GradixApplication::ShowExceptionBox(QString::fromUtf8(e.what()));
+    } catch (...) {
+        gradix::GradixApplication::ShowExceptionBox(QStringLiteral("Непредвиденная ошибка."));
+    }
+    return 1;
+}

@@ -1,0 +1,232 @@
+#include "formats/image_io.h"
+
+#include "formats/atomic_file.h"
+#include "formats/image_codecs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cmath>
+#include <cstdlib>
+#include <sys/mman.h>
+
+namespace gradix {
+namespace imagecodec {
+
+bool withinLimits(qint64 width, qint64 height)
+{
+    return width > 0 && height > 0 && width <= MaxSide && height <= MaxSide && width * height <= MaxPixels;
+}
+
+QImage allocateRgb32(qint64 width, qint64 height)
+{
+    constexpr size_t HugePage = size_t(2) << 20;
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    if (bytes < 2 * HugePage) return QImage(int(width), int(height), QImage::Format_RGB32);
+    const size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
+    void *memory = nullptr;
+    if (posix_memalign(&memory, HugePage, rounded) != 0) return QImage();
+    madvise(memory, rounded, MADV_HUGEPAGE); // a hint only: without it the pages are small
+    return QImage(static_cast<uchar *>(memory), int(width), int(height), qsizetype(width) * 4, QImage::Format_RGB32,
+                  [](void *data) { std::free(data); }, memory);
+}
+
+QString tooLargeMessage(const QString &name, qint64 width, qint64 height)
+{
+    const QString what = name.isEmpty() ? QStringLiteral("Изображение") : QStringLiteral("Изображение %1").arg(name);
+    return QStringLiteral("%1 слишком велико: %2 × %3 пикселей (допустимо не более %4 пикселей по стороне и %5 пикселей всего).")
+        .arg(what).arg(width).arg(height).arg(MaxSide).arg(MaxPixels);
+}
+
+QString damagedMessage(const QString &name, const QString &reason)
+{
+    if (name.isEmpty()) return QStringLiteral("Изображение повреждено: %1.").arg(reason);
+    return QStringLiteral("Файл изображения %1 повреждён: %2.").arg(name, reason);
+}
+
+QString unsupportedMessage(const QString &name, const QString &reason)
+{
+    if (name.isEmpty()) return QStringLiteral("Формат изображения не поддерживается: %1.").arg(reason);
+    return QStringLiteral("Формат файла изображения %1 не поддерживается: %2.").arg(name, reason);
+}
+
+QString outOfMemoryMessage(const QString &name)
+{
+    if (name.isEmpty()) return QStringLiteral("Недостаточно памяти для изображения.");
+    return QStringLiteral("Недостаточно памяти для изображения %1.").arg(name);
+}
+
+} // namespace imagecodec
+
+namespace {
+
+enum class ImageKind { None, Bmp, Jpeg, Ims, Png };
+
+// The extension runs from the last period of the file name, period included; folders
+// do not count ("/a.jpg/b" has none).
+QString extensionOf(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot);
+}
+
+// Case-sensitive on purpose: only these spellings name a picture (".Jpg" does not).
+ImageKind kindOf(const QString &path)
+{
+    const QString ext = extensionOf(path);
+    if (ext == QLatin1String(".BMP") || ext == QLatin1String(".bmp")) return ImageKind::Bmp;
+    if (ext == QLatin1String(".JPG") || ext == QLatin1String(".jpg") || ext == QLatin1String(".JPEG") || ext == QLatin1String(".jpeg"))
+        return ImageKind::Jpeg;
+    if (ext == QLatin1String(".ims") || ext == QLatin1String(".IMS")) return ImageKind::Ims;
+    if (ext == QLatin1String(".png") || ext == QLatin1String(".PNG")) return ImageKind::Png;
+    return ImageKind::None;
+}
+
+// A picture within the limits needs at most 4 bytes a pixel plus headers; anything far
+// larger is not one of ours and is refused before it is read into memory.
+constexpr qint64 LargestImageFile = imagecodec::MaxPixels * 4 + 64 * 1024 * 1024;
+
+using Decoder = QImage (*)(const QByteArray &, const QString &, QString *);
+
+QImage loadWith(const QString &path, Decoder decode, QString *error)
+{
+    const QString name = quotedFileName(path);
+    if (!QFileInfo(path).isFile())
+        return imagecodec::refuse(error, QStringLiteral("Файл изображения %1 не найден.").arg(name));
+    QByteArray bytes;
+    const Outcome read = readFileBounded(path, 0, LargestImageFile, bytes);
+    if (!read) return imagecodec::refuse(error, read.message());
+    return decode(bytes, name, error);
+}
+
+Outcome writeByKind(const QImage &image, const QString &path, int quality, bool allowPng)
+{
+    const ImageKind kind = kindOf(path);
+    if (kind == ImageKind::None || kind == ImageKind::Ims || (kind == ImageKind::Png && !allowPng))
+        return Outcome::failure(QString());
+    const QString name = quotedFileName(path);
+    if (image.isNull())
+        return Outcome::failure(QStringLiteral("Нет изображения для записи в файл %1.").arg(name));
+    const QImage rgb32 = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
+    if (rgb32.isNull()) return Outcome::failure(imagecodec::outOfMemoryMessage(name));
+
+    switch (kind) {
+    case ImageKind::Bmp:
+        return writeFileAtomically(path, imagecodec::encodeBmp24(rgb32));
+    case ImageKind::Jpeg: {
+        QString reason;
+        const std::optional<QByteArray> jpeg = imagecodec::encodeJpeg(rgb32, quality, &reason);
+        if (!jpeg) return Outcome::failure(QStringLiteral("Не удалось записать файл %1: %2.").arg(name, reason));
+        return writeFileAtomically(path, *jpeg);
+    }
+    case ImageKind::Png: {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return Outcome::failure(QStringLiteral("Не удалось открыть для записи файл %1: %2").arg(name, file.errorString()));
+        if (!rgb32.save(&file, "PNG") || !file.commit())
+            return Outcome::failure(QStringLiteral("Не удалось записать файл %1: %2").arg(name, file.errorString()));
+        return Outcome::success();
+    }
+    case ImageKind::None:
+    case ImageKind::Ims:
+        break;
+    }
+    return Outcome::failure(QString());
+}
+
+constexpr int DefaultJpegQuality = 90;
+
+} // namespace
+
+QImage LoadImageFile(const QString &path, QString *error)
+{
+    if (error) error->clear();
+    switch (kindOf(path)) {
+    case ImageKind::Bmp: return LoadBmpFile(path, error);
+    case ImageKind::Jpeg: return LoadJpegAsBitmap(path, error);
+    case ImageKind::Ims: return ReadImsFile(path, error);
+    case ImageKind::Png:
+    case ImageKind::None: break;
+    }
+    return QImage();
+}
+
+QImage LoadJpegAsBitmap(const QString &path, QString *error) { return loadWith(path, imagecodec::decodeJpeg, error); }
+QImage LoadBmpFile(const QString &path, QString *error) { return loadWith(path, imagecodec::decodeBmp, error); }
+QImage ReadImsFile(const QString &path, QString *error) { return loadWith(path, imagecodec::decodeIms, error); }
+
+QImage DecodeJpeg(const QByteArray &bytes, QString *error) { return imagecodec::decodeJpeg(bytes, QString(), error); }
+QImage DecodeBmp(const QByteArray &bytes, QString *error) { return imagecodec::decodeBmp(bytes, QString(), error); }
+QImage DecodeIms(const QByteArray &bytes, QString *error) { return imagecodec::decodeIms(bytes, QString(), error); }
+
+Outcome SaveImageFile(const QImage &image, const QString &path, bool allowPng)
+{
+    return writeByKind(image, path, DefaultJpegQuality, allowPng);
+}
+
+Outcome SaveImageFileWithQuality(const QImage &image, const QString &path, int quality, bool allowPng)
+{
+    return writeByKind(image, path, quality, allowPng);
+}
+
+QString MakeNumberedFileName(const QString &path, int type, int number, bool append)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = path.left(slash + 1);
+    QString name = path.mid(slash + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    QString extension = dot < 0 ? QString() : name.mid(dot);
+    if (dot >= 0) name.truncate(dot);
+
+    switch (type) {
+    case 1: extension = QStringLiteral(".bmp"); break;
+    case 2: extension = QStringLiteral(".jpg"); break;
+    case 3: extension = QStringLiteral(".jpeg"); break;
+    default: break;
+    }
+    if (append) name += QString::number(number);
+    return folder + name + extension;
+}
+
+void MoveBitmapFiles(const QString &sourceFolder, const QString &targetFolder)
+{
+    QDir().mkpath(targetFolder);
+    const QDir source(sourceFolder);
+    if (source.exists()) {
+        // Ordinary files only (no hidden or special files, no folders); the mask matches
+        // any letter case, as the folder listings of the workstation do everywhere.
+        const QFileInfoList files = source.entryInfoList({QStringLiteral("*.bmp")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+        const QDir target(targetFolder);
+        for (const QFileInfo &file : files) {
+            // QFile::rename never replaces an existing file: a clash is skipped.
+            QFile::rename(file.filePath(), target.filePath(file.fileName()));
+        }
+    }
+    QDir().rmdir(sourceFolder);
+}
+
+QString FileTitle(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.left(dot);
+}
+
+FittedSize DrawFitted(int graphicWidth, int graphicHeight, int boxWidth, int boxHeight)
+{
+    FittedSize fitted;
+    if (graphicWidth <= 0 || graphicHeight <= 0) return fitted;
+    const float kx = float(qMax(boxWidth, 0)) / float(graphicWidth);
+    const float ky = float(qMax(boxHeight, 0)) / float(graphicHeight);
+    const float k = ky < kx ? ky : kx;
+    fitted.factor = k;
+    // The product is exact in double; truncation, not rounding, makes the pixel count.
+    fitted.width = int(std::trunc(double(graphicWidth) * double(k)));
+    fitted.height = int(std::trunc(double(graphicHeight) * double(k)));
+    return fitted;
+}
+
+} // namespace gradix

@@ -1,0 +1,47 @@
+#pragma once
+#include <QPoint>
+#include <QString>
+
+namespace gradix {
+
+// What a line drawn over the field view is measured with.
+struct LineMeasurementInput {
+    QPoint start;                 // in view pixels
+    QPoint end;
+    bool hasMagnificationScale = false;
+    // The current grading scale of the loaded standard: its pixel size (narrowed to single
+    // precision) and unit, and its calibration (metres per reference pixel once converted).
+    bool hasGradingScale = true;
+    float refPixelSize = 0.0f;
+    int refUnit = 0;
+    double refCalibrationValue = 1.0;
+    int refCalibrationUnit = 0;
+    // The current magnification scale: the length of one field pixel.
+    double fieldPixelSize = 0.0;
+    int fieldUnit = 0;
+    float zoomFactor = 1.0f;
+    float referenceFit = 1.0f;
+};
+
+struct LineMeasurement {
+    float length = 0.0f;
+    QString unit;  // "пикс" or a unit label
+    QString text;  // "Измеренная длина  50.0 пикс"
+};
+
+// The straight-line distance in view pixels, in single precision.
+float LineLengthInViewPixels(QPoint start, QPoint end);
+
+// Without a magnification scale the length is the one on screen, in view pixels, whatever
+// the zoom. With one it is expressed in the unit of the grading scale's pixel size:
+// d × refPixelSize × (field metres per pixel / reference metres per pixel) / (zoom × fit).
+// When the grading scale gives no usable length (no grading scale, a pixel size or
+// calibration of zero or less) the magnification scale alone converts the line:
+// d × fieldPixelSize / (zoom × fit) in the magnification scale's unit. Only when that too
+// is unusable is the length reported in view pixels.
+LineMeasurement MeasureLine(const LineMeasurementInput &input);
+
+// "Измеренная длина %5.1f " + unit, with a period as decimal point whatever the locale.
+QString MeasurementText(float length, const QString &unit);
+
+} // namespace gradix

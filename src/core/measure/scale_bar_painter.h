@@ -1,0 +1,47 @@
+#pragma once
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QLocale>
+#include <QSize>
+#include <QString>
+
+namespace gradix {
+
+// The measuring overlay laid over a field picture: a labelled segment in the lower left
+// corner (kind 1), a crosshair with ticks (kind 2) or a grid (kind 3), spaced by one
+// division. A kind outside 1..3 draws as a segment, like kind 1.
+
+// One division in picture pixels: trunc(division / pixelLength), at least 1. A division
+// shorter than a pixel, a division or pixel length of zero or less, or no number at all
+// draw a line every pixel; a step beyond any picture is capped.
+int ScaleBarStep(float division, float pixelLength);
+
+// Draws the overlay onto `picture` in place. `valueText` and `unitText` make the label of
+// the segment ("100.00" + " " + "мкм"), written in the painter's default font in black on
+// white. Lines are `colour`, two pixels thick.
+void DrawScaleBar(int kind, float division, float pixelLength, const QColor &colour,
+                  QImage &picture, const QString &valueText, const QString &unitText);
+
+// The segment label of the report: a division above 10 as a whole number (truncated),
+// otherwise the number in general notation with up to 15 significant digits and
+// `decimalPoint`; then a space and the unit ("100 мкм", "2,5 мкм").
+QString ScaleBarReportLabel(float divisionValue, const QString &unitText,
+                            const QString &decimalPoint = QLocale::system().decimalPoint());
+
+// The field picture with the overlay as a vector picture for the report, and the same
+// drawing rendered at the picture's own size for readers that show the fallback.
+struct ScaleBarPicture {
+    QByteArray svg;
+    QImage raster;
+    QSize size;
+};
+
+// The picture is embedded whole; the overlay is red vector drawing (label in Arial 12 pt,
+// a band a quarter of the text height thick, or axes and ticks two pixels thick).
+// `divisionInPixels` is one division in pixels of `graphic`. A null graphic gives an
+// empty result.
+ScaleBarPicture DrawScaleBarMetafile(const QImage &graphic, int kind, float divisionValue,
+                                     float divisionInPixels, const QString &unitText);
+
+} // namespace gradix

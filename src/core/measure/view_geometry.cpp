@@ -1,0 +1,123 @@
+#include "measure/view_geometry.h"
+#include "measure/length_unit.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace gradix {
+
+namespace {
+
+// trunc toward zero into an int; anything beyond int's range (or not a number) is marked.
+bool TruncToInt(long double v, int &out)
+{
+    if (!std::isfinite(v) || v >= static_cast<long double>(INT_MAX)
+        || v <= static_cast<long double>(INT_MIN))
+        return false;
+    out = int(std::trunc(v));
+    return true;
+}
+
+} // namespace
+
+FieldView ComputeFieldView(const FieldViewInput &input)
+{
+    FieldView view;
+    const long double zoom = input.zoomFactor;
+    if (input.hasMagnificationScale) {
+        const long double fieldLength = input.fieldLength;
+        const long double refLength = input.refLength;
+        view.ratio = 1.0L;
+        if (!input.lineTool && input.hasGradingScale && std::isfinite(refLength)
+            && refLength > 0.0L) {
+            const long double ratio = fieldLength / refLength;
+            if (std::isfinite(ratio) && ratio > 0.0L)
+                view.ratio = ratio;
+        }
+        view.fit = input.referenceFit;
+        view.barDivision = float(ToMetres(float(input.divisionValue), input.divisionUnit));
+        view.screenLength = float(fieldLength / (view.ratio * zoom * view.fit));
+        view.fieldMicronsPerPixel = input.fieldLength * 1000000.0;
+    } else {
+        view.ratio = 1.0L;
+        view.fit = 1.0f;
+        view.barDivision = float(input.divisionValue);
+        view.screenLength = float(1.0L / zoom);
+        view.fieldMicronsPerPixel = 0.0;
+    }
+
+    const long double scale = view.ratio * zoom * view.fit;
+    int w = 0;
+    int h = 0;
+    bool fits = TruncToInt(input.fieldWidth * scale, w) && TruncToInt(input.fieldHeight * scale, h);
+    if (fits) {
+        // A field shrunk below one pixel would leave nothing to look at (or to draw on).
+        if (input.fieldWidth > 0)
+            w = std::max(w, 1);
+        if (input.fieldHeight > 0)
+            h = std::max(h, 1);
+        fits = static_cast<long double>(w) * h <= MaxFieldViewPixels;
+    }
+    if (fits) {
+        view.width = w;
+        view.height = h;
+        return view;
+    }
+
+    // Drawn at its own size: one view pixel is one field pixel, and the caller falls back
+    // to "no magnification scale", so the scale bar counts field pixels.
+    view.tooLarge = true;
+    view.width = input.fieldWidth;
+    view.height = input.fieldHeight;
+    view.ratio = 1.0L;
+    view.fit = 1.0f;
+    view.barDivision = float(input.divisionValue);
+    view.screenLength = 1.0f;
+    view.fieldMicronsPerPixel = 0.0;
+    return view;
+}
+
+AxisPlacement CentreAxis(int clientSize, int size, bool centre, int rememberedPosition)
+{
+    AxisPlacement placement;
+    if (size < clientSize) {
+        placement.offset = (clientSize - size) / 2;
+        return placement;
+    }
+    const int range = size - clientSize;
+    placement.scrollPosition = centre ? range / 2 : std::clamp(rememberedPosition, 0, range);
+    return placement;
+}
+
+ReferenceView ComputeReferenceView(int panelWidth, int panelHeight, int referenceWidth,
+                                   int referenceHeight, float zoomFactor)
+{
+    ReferenceView view;
+    if (referenceWidth <= 0 || referenceHeight <= 0)
+        return view;
+    const int usableHeight = std::max(panelHeight - 6, 1);
+    const int usableWidth = std::max(panelWidth - 6, 1);
+    const float a = float(static_cast<long double>(usableHeight) / referenceHeight);
+    const float c = float(static_cast<long double>(usableWidth) / referenceWidth);
+    view.fit = std::min(a, c);
+    const long double scale = static_cast<long double>(view.fit) * zoomFactor;
+    int w = 0;
+    int h = 0;
+    if (TruncToInt(referenceWidth * scale, w) && TruncToInt(referenceHeight * scale, h)) {
+        view.width = std::max(w, 0);
+        view.height = std::max(h, 0);
+    }
+    return view;
+}
+
+QSize StripGlyphSize(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return QSize(0, 0);
+    const float f = float(70.0L / (width >= height ? width : height));
+    return QSize(int(std::trunc(width * static_cast<long double>(f))),
+                 int(std::trunc(height * static_cast<long double>(f))));
+}
+
+} // namespace gradix

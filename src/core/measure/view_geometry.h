@@ -1,0 +1,74 @@
+#pragma once
+#include <QSize>
+
+namespace gradix {
+
+// Sizes of the field view, the reference view and the reference strip's glyphs. Real
+// quantities become pixel counts by truncation toward zero; products are formed in
+// extended precision from the single-precision zoom and fit, as the views have always
+// been sized.
+
+// A scaled field picture above this many pixels is drawn at the field's own size.
+constexpr long long MaxFieldViewPixels = 10'000'000;
+
+struct FieldViewInput {
+    int fieldWidth = 0;
+    int fieldHeight = 0;
+    bool hasMagnificationScale = false;
+    double fieldLength = 0.0;     // metres per field pixel (the magnification scale)
+    bool hasGradingScale = true;  // the loaded standard has a current grading scale
+    double refLength = 0.0;       // metres per reference pixel (its calibration)
+    bool lineTool = false;        // the line tool shows the field without matching the reference
+    float zoomFactor = 1.0f;
+    float referenceFit = 1.0f;
+    double divisionValue = 100.0; // the scale bar's division, in divisionUnit
+    int divisionUnit = 3;
+};
+
+struct FieldView {
+    long double ratio = 1.0L;     // field to reference length per pixel
+    float fit = 1.0f;
+    int width = 0;
+    int height = 0;
+    bool tooLarge = false;        // drawn at the field's own size instead
+    float screenLength = 1.0f;    // what one view pixel represents (metres or field pixels)
+    float barDivision = 100.0f;   // one division of the scale bar, in the same measure
+    double fieldMicronsPerPixel = 0.0;
+};
+
+// With a magnification scale the field is drawn at the length per screen pixel of the
+// reference view: size × (field / reference length) × zoom × fit, or size × zoom × fit
+// while the line tool is down; without one at size × zoom, and the scale bar counts field
+// pixels. A scaled size above MaxFieldViewPixels gives the field's own size, and then the
+// scale bar counts field pixels one to one (the caller drops the magnification scale).
+// A missing grading scale or a reference length of zero or less does not rescale the
+// field (ratio 1). Each side of a non-empty field is at least one pixel.
+FieldView ComputeFieldView(const FieldViewInput &input);
+
+// Where a picture of `size` pixels sits along one axis of a scroll box with `clientSize`
+// pixels: centred when it is smaller (offset, no scrolling), otherwise at offset 0,
+// scrolled to its middle when `centre` is asked, else to the remembered position kept
+// within the scrolling range.
+struct AxisPlacement {
+    int offset = 0;
+    int scrollPosition = 0;
+};
+AxisPlacement CentreAxis(int clientSize, int size, bool centre, int rememberedPosition);
+
+// The reference picture fitted into its panel less a 6-pixel margin in its limiting
+// direction (`fit`, single precision), then zoomed. A panel smaller than the margin
+// counts as one pixel, so the fit stays positive; an empty picture gives fit 1 and 0 × 0.
+struct ReferenceView {
+    float fit = 1.0f;
+    int width = 0;
+    int height = 0;
+};
+ReferenceView ComputeReferenceView(int panelWidth, int panelHeight, int referenceWidth,
+                                   int referenceHeight, float zoomFactor);
+
+// The glyph of a strip button: the longer side scaled to 70 (69 through the rounding of
+// the single-precision factor), the other in proportion. 200 × 100 → 69 × 34,
+// 640 × 480 → 70 × 52, 10 × 10 → 70 × 70. An empty picture gives 0 × 0.
+QSize StripGlyphSize(int width, int height);
+
+} // namespace gradix

@@ -1,0 +1,52 @@
+#include "project/scale_results.h"
+#include "project/field_container.h"
+#include "standards/standard_container.h"
+
+namespace gradix {
+
+QString FormatOneDecimal(double value, const QLocale &locale)
+{
+    // QString::number rounds the exact binary value correctly, ties away from zero.
+    QString text = QString::number(value, 'f', 1);
+    text.replace(QLatin1Char('.'), locale.decimalPoint());
+    return text;
+}
+
+ScaleResults ComputeScaleResults(const FieldContainer &fields, const StandardContainer &standard, bool percent,
+                                 bool projectMatchesStandard, const QLocale &locale)
+{
+    ScaleResults r;
+    const int s = standard.GetCurrentScaleIndex();
+    const int n = standard.GetImageCount(s);
+    const ScaleProperties properties = standard.GetCurrentScaleProperties();
+    r.title = properties.Name + QLatin1Char(' ') + properties.Title;
+    if (n <= 0)
+        return r;
+    r.hasImages = true;
+
+    int total = 0;
+    const std::vector<float> counts = fields.TallyScale(s, n, total);
+    r.total = total;
+    r.show = total >= 1 && projectMatchesStandard;
+    if (!r.show)
+        return r;
+
+    r.labels.reserve(n);
+    r.values.reserve(size_t(n));
+    r.cellTexts.reserve(n);
+    for (int j = 0; j < n; ++j) {
+        const float count = j < int(counts.size()) ? counts[size_t(j)] : 0.0f;
+        r.labels << standard.GetImageName(s, j);
+        if (percent) {
+            const float y = count * 100.0f / float(total);
+            r.values.push_back(y);
+            r.cellTexts << FormatOneDecimal(y, locale);
+        } else {
+            r.values.push_back(count);
+            r.cellTexts << QString::number(qint64(count));
+        }
+    }
+    return r;
+}
+
+} // namespace gradix

@@ -1,0 +1,105 @@
+#include "commands.h"
+
+#include "demo_folder.h"
+#include "file_info.h"
+#include "formats/image_io.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+
+namespace gradix::tool {
+
+namespace {
+
+CommandResult usageError(const QString &fault)
+{
+    CommandResult r;
+    r.status = ExitUsage;
+    r.error = QStringLiteral("gradix-tool: %1\n%2").arg(fault, UsageText());
+    return r;
+}
+
+CommandResult runInfo(const QString &path)
+{
+    QJsonObject description;
+    if (const Outcome o = DescribeFile(path, description); !o)
+        return CommandResult::refused(path, o.message());
+    return CommandResult::ok(QJsonDocument(description).toJson(QJsonDocument::Compact) + '\n');
+}
+
+CommandResult runConvert(const QString &in, const QString &out)
+{
+    if (!QFileInfo::exists(in))
+        return CommandResult::refused(in, QStringLiteral("no such file"));
+    QString error;
+    const QImage image = LoadImageFile(in, &error);
+    if (image.isNull()) {
+        return CommandResult::refused(in, error.isEmpty()
+                ? QStringLiteral("not a picture file (known: .bmp, .BMP, .jpg, .JPG, .jpeg, .JPEG, .ims, .IMS)")
+                : error);
+    }
+    if (const Outcome o = SaveImageFile(image, out, true); !o) {
+        return CommandResult::refused(out, o.message().isEmpty()
+                ? QStringLiteral("cannot write this kind of picture (known: .bmp, .jpg, .jpeg, .png and their upper-case spellings)")
+                : o.message());
+    }
+    return CommandResult::ok();
+}
+
+bool looksLikeOption(const QString &argument)
+{
+    return argument.size() > 1 && argument.startsWith(QLatin1Char('-'));
+}
+
+} // namespace
+
+QString UsageText()
+{
+    return QStringLiteral(
+        "Usage:\n"
+        "  gradix-tool info FILE        describe a file of the workstation as one JSON object:\n"
+        "                               *.stn, *.gwb, *.mst, Grid.data, Capture.cfg, Capture.stp\n"
+        "  gradix-tool convert IN OUT   read a picture (.bmp, .jpg, .jpeg, .ims) and write it\n"
+        "                               in the format OUT's extension names (.bmp, .jpg, .jpeg, .png)\n"
+        "  gradix-tool make-demo DIR    seed the working folder DIR with a demo standard,\n"
+        "                               field pictures and a magnification scale\n"
+        "  gradix-tool --help           show this text\n"
+        "Exit status: 0 done, 1 a file was refused, 2 wrong usage.\n");
+}
+
+CommandResult RunTool(const QStringList &arguments)
+{
+    if (arguments.isEmpty())
+        return usageError(QStringLiteral("no command given"));
+    const QString command = arguments.first();
+    if (command == QLatin1String("--help") || command == QLatin1String("-h"))
+        return CommandResult::ok(UsageText().toUtf8());
+
+    const QStringList operands = arguments.mid(1);
+    for (const QString &operand : operands) {
+        if (looksLikeOption(operand))
+            return usageError(QStringLiteral("unknown option %1").arg(operand));
+        if (operand.isEmpty())
+            return usageError(QStringLiteral("an empty file name"));
+    }
+    const auto expect = [&](int count) { return operands.size() == count; };
+
+    if (command == QLatin1String("info")) {
+        if (!expect(1))
+            return usageError(QStringLiteral("info takes one file"));
+        return runInfo(operands[0]);
+    }
+    if (command == QLatin1String("convert")) {
+        if (!expect(2))
+            return usageError(QStringLiteral("convert takes an input and an output file"));
+        return runConvert(operands[0], operands[1]);
+    }
+    if (command == QLatin1String("make-demo")) {
+        if (!expect(1))
+            return usageError(QStringLiteral("make-demo takes one folder"));
+        return MakeDemoFolder(operands[0]);
+    }
+    return usageError(QStringLiteral("unknown command %1").arg(command));
+}
+
+} // namespace gradix::tool

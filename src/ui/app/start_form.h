@@ -1,0 +1,37 @@
+#pragma once
+#include <QImage>
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+
+namespace gradix {
+
+// The splash window shown while the program's windows are created: a 400 × 300 picture
+// with a progress bar (0..100, 16 high) along its bottom edge; borderless, centred.
+class TStartForm : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int PictureWidth = 400;
+    static constexpr int PictureHeight = 300;
+    static constexpr int ProgressHeight = 16;
+
+    explicit TStartForm(QWidget *parent = nullptr);
+
+    // Sets the bar and paints it at once: the start sequence does not return to the event
+    // loop between its steps.
+    void SetProgress(int percent);
+    int Progress() const;
+
+    QProgressBar *progressBar() const { return m_progress; }
+
+    // The picture: the program's name over a stylised grain structure, as seen under the
+    // microscope after etching.
+    static QImage DrawPicture();
+
+private:
+    QLabel *m_picture = nullptr;
+    QProgressBar *m_progress = nullptr;
+};
+
+} // namespace gradix

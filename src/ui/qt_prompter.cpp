@@ -1,0 +1,112 @@
+#include "qt_prompter.h"
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace gradix {
+
+QtPrompter::QtPrompter(QWidget *parent) : m_parent(parent) {}
+
+std::unique_ptr<QMessageBox> QtPrompter::buildMessageBox(Shape shape, const QString &text, const QString &caption,
+                                                         QWidget *parent)
+{
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    switch (shape) {
+    case Shape::Error: icon = QMessageBox::Warning; break;
+    case Shape::Question:
+        icon = QMessageBox::Question;
+        buttons = QMessageBox::Yes | QMessageBox::No;
+        break;
+    case Shape::Notice: icon = QMessageBox::Information; break;
+    case Shape::Plain: break;
+    }
+    auto box = std::make_unique<QMessageBox>(icon, caption, text, buttons, parent);
+    box->setTextFormat(Qt::PlainText); // paths and names are shown as they are, never as markup
+    box->setDefaultButton(shape == Shape::Question ? QMessageBox::Yes : QMessageBox::Ok);
+    return box;
+}
+
+std::unique_ptr<QFileDialog> QtPrompter::buildFileDialog(FileChoice choice, const QString &title,
+                                                         const QString &place, const QString &filter,
+                                                         const QString &defaultSuffix, QWidget *parent)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent, title, place, filter);
+    // Qt's own dialog everywhere: it speaks the loaded translation and honours the default suffix.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    switch (choice) {
+    case FileChoice::OpenOne:
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        break;
+    case FileChoice::OpenSeveral:
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setFileMode(QFileDialog::ExistingFiles);
+        break;
+    case FileChoice::Save:
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
+        break;
+    }
+    dialog->setDefaultSuffix(defaultSuffix);
+    return dialog;
+}
+
+int QtPrompter::showBox(Shape shape, const QString &text, const QString &caption)
+{
+    const auto box = buildMessageBox(shape, text, caption, m_parent);
+    return box->exec();
+}
+
+void QtPrompter::error(const QString &text, const QString &caption)
+{
+    showBox(Shape::Error, text, caption);
+}
+
+bool QtPrompter::question(const QString &text, const QString &caption)
+{
+    return showBox(Shape::Question, text, caption) == QMessageBox::Yes;
+}
+
+void QtPrompter::notice(const QString &text, const QString &caption)
+{
+    showBox(Shape::Notice, text, caption);
+}
+
+void QtPrompter::plain(const QString &text, const QString &caption)
+{
+    showBox(Shape::Plain, text, caption);
+}
+
+QStringList QtPrompter::runFileDialog(FileChoice choice, const QString &title, const QString &place,
+                                      const QString &filter, const QString &defaultSuffix)
+{
+    const auto dialog = buildFileDialog(choice, title, place, filter, defaultSuffix, m_parent);
+    if (dialog->exec() != QDialog::Accepted)
+        return {};
+    return dialog->selectedFiles();
+}
+
+QString QtPrompter::openFile(const QString &title, const QString &folder, const QString &filter)
+{
+    return runFileDialog(FileChoice::OpenOne, title, folder, filter, QString()).value(0);
+}
+
+QStringList QtPrompter::openFiles(const QString &title, const QString &folder, const QString &filter)
+{
+    return runFileDialog(FileChoice::OpenSeveral, title, folder, filter, QString());
+}
+
+QString QtPrompter::saveFile(const QString &title, const QString &suggestedPath, const QString &filter,
+                             const QString &defaultSuffix)
+{
+    return runFileDialog(FileChoice::Save, title, suggestedPath, filter, defaultSuffix).value(0);
+}
+
+QColor QtPrompter::chooseColor(const QColor &initial)
+{
+    return QColorDialog::getColor(initial, m_parent, QString(), QColorDialog::DontUseNativeDialog);
+}
+
+} // namespace gradix

@@ -1,0 +1,260 @@
+#include "results/results_panel.h"
+#include "project/scale_results.h"
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableWidget>
+#include <QValueAxis>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace gradix {
+
+namespace {
+
+const QColor BarColor(128, 128, 128);
+
+QFont arialPixels(int pixels, bool bold = false)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+template <typename W>
+W *named(W *widget, const QString &objectName, const QString &accessibleName)
+{
+    widget->setObjectName(objectName);
+    widget->setAccessibleName(accessibleName);
+    return widget;
+}
+
+QPushButton *commandButton(const QString &name, const QString &caption, const QString &toolTip, QWidget *parent)
+{
+    auto *button = named(new QPushButton(caption, parent), name, caption);
+    button->setToolTip(toolTip);
+    button->setAccessibleDescription(toolTip);
+    return button;
+}
+
+} // namespace
+
+ResultsPanel::ResultsPanel(QWidget *parent) : QWidget(parent)
+{
+    // The page "Данные" itself (`DataMode`) belongs to the main window's page control.
+    setObjectName(QStringLiteral("ResultsPanel"));
+    setAccessibleName(QStringLiteral("Результаты"));
+    buildHistogram();
+    buildStatPanel();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_histogram);
+    layout->addStretch(1);
+    layout->addWidget(m_statPanel);
+}
+
+void ResultsPanel::buildHistogram()
+{
+    m_chart = new QChart;
+    m_chart->setBackgroundBrush(Qt::white);
+    m_chart->setBackgroundRoundness(0);
+    m_chart->setPlotAreaBackgroundBrush(Qt::white);
+    m_chart->setPlotAreaBackgroundVisible(true);
+    m_chart->setMargins(QMargins(2, 2, 2, 2));
+    m_chart->legend()->hide();
+    m_chart->setTitleFont(arialPixels(19, true));
+    m_chart->setTitleBrush(QBrush(Qt::blue));
+    m_chart->setLocalizeNumbers(true);
+
+    m_series = new QBarSeries;
+    m_series->setObjectName(QStringLiteral("Series1"));
+    m_series->setName(QStringLiteral("Series1"));
+    m_series->setBarWidth(0.85);
+    m_series->setLabelsVisible(true);
+    m_series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    m_series->setLabelsPrecision(5);
+    m_chart->addSeries(m_series);
+
+    m_axisX = new QBarCategoryAxis;
+    m_axisY = new QValueAxis;
+    for (QAbstractAxis *axis : {static_cast<QAbstractAxis *>(m_axisX), static_cast<QAbstractAxis *>(m_axisY)}) {
+        axis->setLabelsFont(arialPixels(19));
+        axis->setLabelsColor(Qt::black);
+        axis->setTitleFont(arialPixels(21));
+    }
+    m_chart->addAxis(m_axisX, Qt::AlignBottom);
+    m_chart->addAxis(m_axisY, Qt::AlignLeft);
+    m_series->attachAxis(m_axisX);
+    m_series->attachAxis(m_axisY);
+
+    m_histogram = named(new QChartView(m_chart, this), QStringLiteral("Gistogram"), QStringLiteral("Гистограмма"));
+    m_histogram->setRenderHint(QPainter::Antialiasing);
+    m_histogram->setBackgroundBrush(Qt::white);
+    m_histogram->setRubberBand(QChartView::RectangleRubberBand); // zoom by dragging, right click zooms out
+    m_histogram->hide();
+}
+
+void ResultsPanel::buildStatPanel()
+{
+    m_statPanel = named(new QWidget(this), QStringLiteral("StatPanel"), QStringLiteral("Панель результатов"));
+    m_statPanel->setFixedHeight(StatPanelHeight);
+
+    m_statTable = named(new QTableWidget(0, 2, m_statPanel), QStringLiteral("StatTable"),
+                        QStringLiteral("Таблица результатов"));
+    m_statTable->setHorizontalHeaderLabels({QStringLiteral("Эталон"), QStringLiteral("Значение")});
+    m_statTable->verticalHeader()->hide();
+    m_statTable->verticalHeader()->setMinimumSectionSize(TableRowHeight);
+    m_statTable->verticalHeader()->setDefaultSectionSize(TableRowHeight);
+    m_statTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_statTable->horizontalHeader()->setDefaultSectionSize(DefaultColumnWidth);
+    m_statTable->horizontalHeader()->setHighlightSections(false);
+    m_statTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_statTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_statTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Column 1 takes what column 0 leaves, so the two always fill the table without a
+    // horizontal scroll bar.
+    m_statTable->horizontalHeader()->setStretchLastSection(true);
+    m_statTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    m_datBtn = named(new QWidget(m_statPanel), QStringLiteral("DatBtn"), QStringLiteral("Команды проекта"));
+    m_datBtn->setFixedWidth(DatBtnWidth);
+    m_procent = named(new QCheckBox(QStringLiteral("Проценты"), m_datBtn), QStringLiteral("Procent"),
+                      QStringLiteral("Проценты"));
+    m_procent->setChecked(true);
+    m_markers = named(new QCheckBox(QStringLiteral("Маркеры"), m_datBtn), QStringLiteral("Markers"),
+                      QStringLiteral("Маркеры"));
+    m_markers->setChecked(true);
+    m_clearButton = commandButton(QStringLiteral("ClearButton"), QStringLiteral("Очистка"),
+                                  QStringLiteral("Очистка значений в базе"), m_datBtn);
+    m_saveButton = commandButton(QStringLiteral("SaveButton"), QStringLiteral("Сохранить"),
+                                 QStringLiteral("Сохранение базы"), m_datBtn);
+    m_loadButton = commandButton(QStringLiteral("LoadButton"), QStringLiteral("Загрузить"),
+                                 QStringLiteral("Загрузка базы"), m_datBtn);
+    setFieldButtonsEnabled(false);
+
+    auto *buttons = new QVBoxLayout(m_datBtn);
+    buttons->setContentsMargins(4, 2, 4, 2);
+    buttons->setSpacing(2);
+    buttons->addWidget(m_procent);
+    buttons->addWidget(m_markers);
+    buttons->addStretch(1);
+    buttons->addWidget(m_clearButton);
+    buttons->addWidget(m_saveButton);
+    buttons->addWidget(m_loadButton);
+
+    auto *row = new QHBoxLayout(m_statPanel);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(m_statTable, 1);
+    row->addStretch(0);
+    row->addWidget(m_datBtn);
+
+    connect(m_procent, &QCheckBox::toggled, this, &ResultsPanel::percentToggled);
+    connect(m_markers, &QCheckBox::toggled, this, &ResultsPanel::MarkersClick);
+    connect(m_clearButton, &QPushButton::clicked, this, &ResultsPanel::clearClicked);
+    connect(m_saveButton, &QPushButton::clicked, this, &ResultsPanel::saveClicked);
+    connect(m_loadButton, &QPushButton::clicked, this, &ResultsPanel::loadClicked);
+}
+
+int ResultsPanel::TableClientWidth(const QTableWidget *table)
+{
+    // The client area as it is once the rows need the vertical scroll bar, which most
+    // scales do in a table of this height; the columns then never run under it.
+    return table->width() - 2 * table->frameWidth()
+           - table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table);
+}
+
+bool ResultsPanel::percent() const
+{
+    return m_procent->isChecked();
+}
+
+void ResultsPanel::setFieldButtonsEnabled(bool enabled)
+{
+    m_clearButton->setEnabled(enabled);
+    m_saveButton->setEnabled(enabled);
+}
+
+void ResultsPanel::MarkersClick(bool checked)
+{
+    // The setting belongs to the series, which outlives every recomputation.
+    m_series->setLabelsVisible(checked);
+}
+
+QStringList ResultsPanel::DistinctCategories(const QStringList &labels)
+{
+    QStringList distinct;
+    distinct.reserve(labels.size());
+    for (const QString &label : labels) {
+        QString candidate = label;
+        while (distinct.contains(candidate))
+            candidate += QLatin1Char(' ');
+        distinct << candidate;
+    }
+    return distinct;
+}
+
+void ResultsPanel::ShowResults(const ScaleResults &results)
+{
+    if (!results.hasImages) {
+        m_statPanel->hide();
+        m_histogram->hide();
+        return;
+    }
+    m_statPanel->setVisible(results.show);
+    m_histogram->setVisible(results.show);
+    if (!results.show)
+        return;
+
+    const int n = results.labels.size();
+    m_chart->zoomReset();
+    m_series->clear();
+    m_chart->setTitle(results.title);
+
+    auto *bars = new QBarSet(QString());
+    bars->setColor(BarColor);
+    bars->setBorderColor(BarColor.darker(130));
+    bars->setLabelColor(Qt::black);
+    bars->setLabelFont(arialPixels(13));
+    float top = 0.0f;
+    for (int j = 0; j < n; ++j) {
+        const float y = j < int(results.values.size()) ? results.values[size_t(j)] : 0.0f;
+        bars->append(y);
+        top = std::max(top, y);
+    }
+    m_series->append(bars);
+    m_axisX->clear();
+    m_axisX->append(DistinctCategories(results.labels));
+    // Room above the highest bar for its value label.
+    m_axisY->setRange(0.0, top > 0.0f ? top * 1.1 : 1.0);
+    m_axisY->applyNiceNumbers();
+    const double step = (m_axisY->max() - m_axisY->min()) / std::max(1, m_axisY->tickCount() - 1);
+    m_axisY->setLabelFormat(step == std::floor(step) ? QStringLiteral("%.0f") : QStringLiteral("%.1f"));
+
+    m_statTable->setRowCount(n);
+    for (int j = 0; j < n; ++j) {
+        m_statTable->setItem(j, 0, new QTableWidgetItem(results.labels[j]));
+        m_statTable->setItem(j, 1, new QTableWidgetItem(results.cellTexts.value(j)));
+    }
+}
+
+void ResultsPanel::layoutTo(int histogramHeight, int pageClientWidth)
+{
+    m_histogram->setFixedHeight(std::max(0, histogramHeight));
+    const int tableWidth = std::max(0, pageClientWidth - DatBtnWidth - 3);
+    m_statTable->setFixedWidth(tableWidth);
+    m_statTable->setColumnWidth(0, std::max(0, TableClientWidth(m_statTable) - DefaultColumnWidth - 10));
+}
+
+} // namespace gradix

@@ -1,0 +1,90 @@
+#pragma once
+#include <QStringList>
+#include <QWidget>
+
+class QBarCategoryAxis;
+class QBarSeries;
+class QChart;
+class QChartView;
+class QCheckBox;
+class QPushButton;
+class QTableWidget;
+class QValueAxis;
+
+namespace gradix {
+
+struct ScaleResults;
+
+// The "Данные" page: the histogram `Gistogram` at the top (hidden until there are results)
+// and `StatPanel` at the bottom with the results table `StatTable` and the buttons panel
+// `DatBtn`. The panel shows what ComputeScaleResults found; the project commands behind
+// its buttons belong to the main window, which hears them through the signals.
+class ResultsPanel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int StatPanelHeight = 145;
+    static constexpr int DatBtnWidth = 97;
+    static constexpr int TableRowHeight = 16;
+    static constexpr int DefaultColumnWidth = 40;
+
+    explicit ResultsPanel(QWidget *parent = nullptr);
+
+    // Shows the results; hides table and histogram when there is nothing to show, in which
+    // case the table keeps its old rows.
+    void ShowResults(const ScaleResults &results);
+
+    bool percent() const;
+    // "Очистка" and "Сохранить" follow the field list.
+    void setFieldButtonsEnabled(bool enabled);
+    // The histogram as high as the reference view; the table as wide as the page less the
+    // buttons panel and 3, its column 0 as wide as its client area less 40 and 10.
+    // Column 1 fills the rest.
+    void layoutTo(int histogramHeight, int pageClientWidth);
+
+    QChartView *histogram() const { return m_histogram; }
+    QChart *chart() const { return m_chart; }
+    QBarSeries *series() const { return m_series; }
+    QBarCategoryAxis *categoryAxis() const { return m_axisX; }
+    QValueAxis *valueAxis() const { return m_axisY; }
+    QWidget *statPanel() const { return m_statPanel; }
+    QTableWidget *statTable() const { return m_statTable; }
+    QWidget *datBtn() const { return m_datBtn; }
+    QCheckBox *procent() const { return m_procent; }
+    QCheckBox *markers() const { return m_markers; }
+    QPushButton *clearButton() const { return m_clearButton; }
+    QPushButton *saveButton() const { return m_saveButton; }
+    QPushButton *loadButton() const { return m_loadButton; }
+
+    // Axis labels must be distinct for a category axis; repeated names get trailing spaces
+    // so that every bar keeps its own label.
+    static QStringList DistinctCategories(const QStringList &labels);
+    // The width of the table's client area with its vertical scroll bar shown.
+    static int TableClientWidth(const QTableWidget *table);
+
+signals:
+    void clearClicked();
+    void saveClicked();
+    void loadClicked();
+    void percentToggled();
+
+private:
+    void buildHistogram();
+    void buildStatPanel();
+    void MarkersClick(bool checked);
+
+    QChartView *m_histogram = nullptr;
+    QChart *m_chart = nullptr;
+    QBarSeries *m_series = nullptr;
+    QBarCategoryAxis *m_axisX = nullptr;
+    QValueAxis *m_axisY = nullptr;
+    QWidget *m_statPanel = nullptr;
+    QTableWidget *m_statTable = nullptr;
+    QWidget *m_datBtn = nullptr;
+    QCheckBox *m_procent = nullptr;
+    QCheckBox *m_markers = nullptr;
+    QPushButton *m_clearButton = nullptr;
+    QPushButton *m_saveButton = nullptr;
+    QPushButton *m_loadButton = nullptr;
+};
+
+} // namespace gradix

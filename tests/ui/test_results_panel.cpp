@@ -1,0 +1,190 @@
+#include "project/scale_results.h"
+#include "results/results_panel.h"
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace gradix;
+
+namespace {
+
+ScaleResults shown(const QStringList &labels, const std::vector<float> &values, const QStringList &texts)
+{
+    ScaleResults r;
+    r.hasImages = true;
+    r.show = true;
+    r.title = QStringLiteral("Балл зерна");
+    r.total = 4;
+    r.labels = labels;
+    r.values = values;
+    r.cellTexts = texts;
+    return r;
+}
+
+ScaleResults fiveFields()
+{
+    return shown({"Б1", "Б2", "Б3"}, {50, 25, 25}, {"50,0", "25,0", "25,0"});
+}
+
+QStringList column(const QTableWidget *t, int c)
+{
+    QStringList texts;
+    for (int r = 0; r < t->rowCount(); ++r)
+        texts << (t->item(r, c) ? t->item(r, c)->text() : QString());
+    return texts;
+}
+
+QList<qreal> barValues(const QBarSeries *series)
+{
+    QList<qreal> values;
+    if (series->count() != 1)
+        return values;
+    const QBarSet *set = series->barSets().first();
+    for (int i = 0; i < set->count(); ++i)
+        values << set->at(i);
+    return values;
+}
+
+} // namespace
+
+class ResultsPanelTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startState()
+    {
+        ResultsPanel panel;
+        QVERIFY(panel.histogram()->isHidden());
+        QCOMPARE(panel.histogram()->objectName(), QStringLiteral("Gistogram"));
+        QVERIFY(!panel.statPanel()->isHidden());
+        QCOMPARE(panel.statPanel()->height(), 145);
+        QCOMPARE(panel.datBtn()->width(), 97);
+        QCOMPARE(panel.statTable()->rowCount(), 0);
+        QCOMPARE(panel.statTable()->columnCount(), 2);
+        QCOMPARE(panel.statTable()->horizontalHeaderItem(0)->text(), QStringLiteral("Эталон"));
+        QCOMPARE(panel.statTable()->horizontalHeaderItem(1)->text(), QStringLiteral("Значение"));
+        QVERIFY(panel.procent()->isChecked() && panel.percent());
+        QVERIFY(panel.markers()->isChecked());
+        QVERIFY(!panel.clearButton()->isEnabled());
+        QVERIFY(!panel.saveButton()->isEnabled());
+        QVERIFY(panel.loadButton()->isEnabled());
+        QCOMPARE(panel.clearButton()->toolTip(), QStringLiteral("Очистка значений в базе"));
+        QCOMPARE(panel.series()->name(), QStringLiteral("Series1"));
+        QVERIFY(!panel.chart()->legend()->isVisible());
+        for (const char *name : {"Gistogram", "StatPanel", "StatTable", "DatBtn", "Procent", "Markers", "ClearButton",
+                                 "SaveButton", "LoadButton"}) {
+            const QWidget *w = panel.findChild<QWidget *>(QLatin1String(name));
+            QVERIFY2(w && !w->accessibleName().isEmpty(), name);
+        }
+        panel.setFieldButtonsEnabled(true);
+        QVERIFY(panel.clearButton()->isEnabled() && panel.saveButton()->isEnabled());
+    }
+
+    void showFillsTableAndSeries()
+    {
+        ResultsPanel panel;
+        panel.ShowResults(fiveFields());
+        QVERIFY(!panel.histogram()->isHidden());
+        QVERIFY(!panel.statPanel()->isHidden());
+        QCOMPARE(column(panel.statTable(), 0), (QStringList{"Б1", "Б2", "Б3"}));
+        QCOMPARE(column(panel.statTable(), 1), (QStringList{"50,0", "25,0", "25,0"}));
+        QCOMPARE(panel.chart()->title(), QStringLiteral("Балл зерна"));
+        QCOMPARE(barValues(panel.series()), (QList<qreal>{50, 25, 25}));
+        QCOMPARE(panel.series()->barSets().first()->color(), QColor(128, 128, 128));
+        QVERIFY(panel.series()->barSets().first()->labelColor() != QColor(Qt::white));
+        QCOMPARE(panel.categoryAxis()->categories(), (QStringList{"Б1", "Б2", "Б3"}));
+        QVERIFY(qFuzzyCompare(panel.series()->barWidth(), 0.85));
+
+        // A second computation replaces the first: fewer rows, one bar set.
+        panel.ShowResults(shown({"A", "B"}, {2, 1}, {"2", "1"}));
+        QCOMPARE(column(panel.statTable(), 1), (QStringList{"2", "1"}));
+        QCOMPARE(barValues(panel.series()), (QList<qreal>{2, 1}));
+        QCOMPARE(panel.categoryAxis()->categories(), (QStringList{"A", "B"}));
+    }
+
+    void repeatedNamesKeepOneLabelPerBar()
+    {
+        ResultsPanel panel;
+        panel.ShowResults(shown({"1", "1", "", ""}, {1, 2, 3, 4}, {"1", "2", "3", "4"}));
+        QCOMPARE(panel.categoryAxis()->count(), 4);
+        QCOMPARE(column(panel.statTable(), 0), (QStringList{"1", "1", "", ""}));
+    }
+
+    void hiddenResultsKeepTheTable_data()
+    {
+        QTest::addColumn<bool>("hasImages");
+        QTest::newRow("nothing to show") << true;
+        QTest::newRow("scale without reference images") << false;
+    }
+    void hiddenResultsKeepTheTable()
+    {
+        QFETCH(bool, hasImages);
+        ResultsPanel panel;
+        panel.ShowResults(fiveFields());
+        ScaleResults none;
+        none.hasImages = hasImages;
+        panel.ShowResults(none);
+        QVERIFY(panel.histogram()->isHidden());
+        QVERIFY(panel.statPanel()->isHidden());
+        QCOMPARE(column(panel.statTable(), 1), (QStringList{"50,0", "25,0", "25,0"}));
+        panel.ShowResults(fiveFields());
+        QVERIFY(!panel.histogram()->isHidden());
+        QVERIFY(!panel.statPanel()->isHidden());
+    }
+
+    void markersStayWithTheSeries()
+    {
+        ResultsPanel panel;
+        panel.ShowResults(fiveFields());
+        QVERIFY(panel.series()->isLabelsVisible());
+        panel.markers()->click();
+        QVERIFY(!panel.series()->isLabelsVisible());
+        panel.ShowResults(shown({"A", "B"}, {2, 1}, {"2", "1"}));
+        QVERIFY(!panel.series()->isLabelsVisible());
+        panel.markers()->click();
+        QVERIFY(panel.series()->isLabelsVisible());
+    }
+
+    void signals_()
+    {
+        ResultsPanel panel;
+        panel.setFieldButtonsEnabled(true);
+        QSignalSpy percent(&panel, &ResultsPanel::percentToggled);
+        QSignalSpy clear(&panel, &ResultsPanel::clearClicked);
+        QSignalSpy save(&panel, &ResultsPanel::saveClicked);
+        QSignalSpy load(&panel, &ResultsPanel::loadClicked);
+        panel.procent()->click();
+        QVERIFY(!panel.percent());
+        panel.clearButton()->click();
+        panel.saveButton()->click();
+        panel.loadButton()->click();
+        QCOMPARE(percent.count(), 1);
+        QCOMPARE(clear.count(), 1);
+        QCOMPARE(save.count(), 1);
+        QCOMPARE(load.count(), 1);
+    }
+
+    void layout()
+    {
+        ResultsPanel panel;
+        panel.resize(600, 700);
+        panel.layoutTo(400, 600);
+        QCOMPARE(panel.histogram()->height(), 400);
+        QCOMPARE(panel.statTable()->width(), 600 - 97 - 3);
+        const int client = ResultsPanel::TableClientWidth(panel.statTable());
+        QVERIFY(client < 500 && client > 450);
+        QCOMPARE(panel.statTable()->columnWidth(0), client - 40 - 10);
+        panel.ShowResults(fiveFields());
+        QCOMPARE(panel.statTable()->rowHeight(0), 16);
+    }
+};
+
+QTEST_MAIN(ResultsPanelTest)
+#include "test_results_panel.moc"
