@@ -376,7 +376,12 @@ void TMainForm::BuildReferencePage()
     m_referenceGroup->setAccessibleName(QStringLiteral("Эталон"));
     propLayout->addWidget(m_referenceGroup);
 
-    // Placed by LayoutPanels: the list's width follows the window.
+    // The list's width follows the window (LayoutPanels); "Назначить" sits 7 pixels after it.
+    auto *groupLayout = new QVBoxLayout(m_referenceGroup);
+    groupLayout->setContentsMargins(4, 2, 4, 2);
+    groupLayout->setSpacing(2);
+    auto *choiceRow = new QHBoxLayout;
+    choiceRow->setSpacing(7);
     m_imageList = new QComboBox(m_referenceGroup);
     m_imageList->setObjectName(QStringLiteral("ImageList"));
     m_imageList->setAccessibleName(QStringLiteral("Эталон"));
@@ -385,8 +390,14 @@ void TMainForm::BuildReferencePage()
     m_setBall = MakeButton(m_referenceGroup, QStringLiteral("SetBall"), QStringLiteral("Назначить"),
                            QStringLiteral("Присвоение значения изображению"));
     m_setBall->setEnabled(false);
+    choiceRow->addWidget(m_imageList);
+    choiceRow->addWidget(m_setBall);
+    choiceRow->addStretch(1);
+    groupLayout->addLayout(choiceRow);
     m_scrollBut = new ReferenceStrip(m_referenceGroup);
     m_scrollBut->setFixedHeight(101);
+    groupLayout->addWidget(m_scrollBut);
+    groupLayout->addStretch(1);
 
     layout->addWidget(m_propPanel, 0);
     m_analizMode->addTab(m_imageMode, QStringLiteral("Эталоны"));
@@ -631,13 +642,7 @@ void TMainForm::LayoutPanels()
     m_listIm->setColumnWidth(2, 65);
     m_listIm->setColumnWidth(1, std::max(40, half - 126));
 
-    const int listWidth = std::max(60, half - 90);
-    const QRect inner = m_referenceGroup->contentsRect();
-    const int top = inner.top() + 2;
-    m_imageList->setGeometry(inner.left() + 2, top, listWidth - 4, m_imageList->sizeHint().height());
-    m_setBall->setGeometry(listWidth + 7, top - 1, std::max(60, inner.right() - listWidth - 10),
-                           m_setBall->sizeHint().height());
-    m_scrollBut->setGeometry(inner.left() + 2, inner.bottom() - 101, std::max(0, inner.width() - 4), 101);
+    m_imageList->setFixedWidth(std::max(60, half - 90));
     for (QWidget *panel : {m_imagePanel, m_imageMode, m_dataMode}) {
         panel->layout()->invalidate();
         panel->layout()->activate();

@@ -15,6 +15,11 @@ ReferenceStrip::ReferenceStrip(QWidget *parent)
     setWidgetResizable(false);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_content->resize(0, ButtonSize);
+    // The chosen reference must be plain to see: a pressed button gets a coloured frame.
+    m_content->setStyleSheet(QStringLiteral(
+        "QToolButton { border: 1px solid palette(mid); border-radius: 2px; background: palette(button); }"
+        "QToolButton:hover { border-color: palette(highlight); }"
+        "QToolButton:checked { border: 3px solid palette(highlight); background: palette(midlight); }"));
     setWidget(m_content);
     m_group->setExclusive(true);
     connect(m_group, &QButtonGroup::idClicked, this, &ReferenceStrip::ImageButtonClicked);
