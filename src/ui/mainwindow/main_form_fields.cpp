@@ -242,7 +242,6 @@ void TMainForm::DrawField(bool centre)
     const int rememberedY = vertical->value();
     if (m_fieldBitmap.isNull() || m_fieldCount <= 0)
         return;
-    m_image->ClearPicture();
     horizontal->setValue(0);
     vertical->setValue(0);
 

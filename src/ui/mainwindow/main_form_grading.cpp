@@ -49,7 +49,6 @@ void TMainForm::DrawReference(bool centre)
     QScrollBar *vertical = m_referencePanel->verticalScrollBar();
     const int rememberedX = horizontal->value();
     const int rememberedY = vertical->value();
-    m_sImage->ClearPicture();
     horizontal->setValue(0);
     vertical->setValue(0);
 
@@ -62,6 +61,8 @@ void TMainForm::DrawReference(bool centre)
     // A missing current reference keeps the previous picture for the fit only.
     if (m_referenceShown)
         m_sImage->SetPicture(m_referenceBitmap);
+    else
+        m_sImage->ClearPicture();
 
     const AxisPlacement x = CentreAxis(m_referencePanel->viewport()->width(), view.width, centre, rememberedX);
     const AxisPlacement y = CentreAxis(m_referencePanel->viewport()->height(), view.height, centre, rememberedY);

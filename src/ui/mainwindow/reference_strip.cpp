@@ -1,9 +1,32 @@
 #include "mainwindow/reference_strip.h"
 #include <QButtonGroup>
+#include <QPainter>
 #include <QPixmap>
 #include <QToolButton>
 
 namespace gradix {
+
+namespace {
+
+// A strip button: the glyph centred; a pressed button gets a frame in the highlight
+// colour, so the chosen reference is plain to see.
+class StripButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QToolButton::paintEvent(event);
+        if (!isChecked())
+            return;
+        QPainter painter(this);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 3));
+        painter.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
+    }
+};
+
+} // namespace
 
 ReferenceStrip::ReferenceStrip(QWidget *parent)
     : QScrollArea(parent), m_content(new QWidget), m_group(new QButtonGroup(this))
@@ -15,11 +38,6 @@ ReferenceStrip::ReferenceStrip(QWidget *parent)
     setWidgetResizable(false);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_content->resize(0, ButtonSize);
-    // The chosen reference must be plain to see: a pressed button gets a coloured frame.
-    m_content->setStyleSheet(QStringLiteral(
-        "QToolButton { border: 1px solid palette(mid); border-radius: 2px; background: palette(button); }"
-        "QToolButton:hover { border-color: palette(highlight); }"
-        "QToolButton:checked { border: 3px solid palette(highlight); background: palette(midlight); }"));
     setWidget(m_content);
     m_group->setExclusive(true);
     connect(m_group, &QButtonGroup::idClicked, this, &ReferenceStrip::ImageButtonClicked);
@@ -48,7 +66,7 @@ void ReferenceStrip::Rebuild(const std::vector<StripGlyph> &glyphs, const QStrin
         const StripGlyph &glyph = glyphs[size_t(j)];
         if (!glyph.exists)
             continue;
-        auto *button = new QToolButton(m_content);
+        auto *button = new StripButton(m_content);
         button->setObjectName(QStringLiteral("ImageButton%1").arg(j));
         button->setGeometry(ButtonSize * j, 0, ButtonSize, ButtonSize);
         button->setCheckable(true);

@@ -18,6 +18,9 @@ ScaledImageView::ScaledImageView(QWidget *parent) : QWidget(parent)
 
 void ScaledImageView::SetPicture(const QImage &picture)
 {
+    // The same pixels again (a redraw at an unchanged size) keep the rescaled tile.
+    if (!picture.isNull() && picture.cacheKey() == m_picture.cacheKey())
+        return;
     m_picture = picture;
     if (!m_picture.isNull() && m_picture.format() != QImage::Format_RGB32)
         m_picture = m_picture.convertToFormat(QImage::Format_RGB32);
@@ -27,6 +30,8 @@ void ScaledImageView::SetPicture(const QImage &picture)
 
 void ScaledImageView::SetOverlay(Overlay overlay)
 {
+    if (!overlay && !m_overlay)
+        return;
     m_overlay = std::move(overlay);
     InvalidateTile();
     update();
@@ -42,6 +47,11 @@ void ScaledImageView::resizeEvent(QResizeEvent *event)
 {
     InvalidateTile();
     QWidget::resizeEvent(event);
+}
+
+bool ScaledImageView::TileCovers(const QRect &area) const
+{
+    return !m_tile.isNull() && m_tileTarget == size() && m_tileRect.contains(area.intersected(rect()));
 }
 
 QRect ScaledImageView::VisibleArea() const
@@ -84,6 +94,7 @@ void ScaledImageView::MakeTile(const QRect &wanted)
         tileRect = mapped;
     }
     m_tileRect = tileRect;
+    m_tileTarget = target;
     if (m_overlay && m_tileRect == rect())
         m_overlay(m_tile);
 }
@@ -94,7 +105,7 @@ QImage ScaledImageView::RenderArea(const QRect &area)
     out.fill(palette().color(backgroundRole()));
     if (m_picture.isNull() || width() <= 0 || height() <= 0)
         return out;
-    if (m_tile.isNull() || !m_tileRect.contains(area.intersected(rect())))
+    if (!TileCovers(area))
         MakeTile(area);
     QPainter painter(&out);
     painter.drawImage(m_tileRect.topLeft() - area.topLeft(), m_tile);
@@ -109,7 +120,7 @@ void ScaledImageView::paintEvent(QPaintEvent *event)
         painter.fillRect(area, palette().color(backgroundRole()));
         return;
     }
-    if (m_tile.isNull() || !m_tileRect.contains(area.intersected(rect()))) {
+    if (!TileCovers(area)) {
         const bool hadTile = !m_tile.isNull();
         MakeTile(area);
         // A partial repaint after scrolling must not join two tiles whose rounding

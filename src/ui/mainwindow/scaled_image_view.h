@@ -34,6 +34,7 @@ protected:
 
 private:
     QRect VisibleArea() const;
+    bool TileCovers(const QRect &area) const;
     void MakeTile(const QRect &wanted);
     void InvalidateTile();
 
@@ -41,6 +42,7 @@ private:
     Overlay m_overlay;
     QImage m_tile;     // the stretched picture of m_tileRect
     QRect m_tileRect;  // in control pixels
+    QSize m_tileTarget; // the control's size the tile was made for
 };
 
 } // namespace gradix
