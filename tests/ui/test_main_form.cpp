@@ -405,6 +405,7 @@ private slots:
         ChooseRow(form.get(), "SatdList", 0);
         QCOMPARE(form->Standard().GetStandardName(), QStringLiteral("Целый"));
         QCOMPARE(form->ImageButtonCount(), 3);
+        QCOMPARE(Find<QTableWidget>(form.get(), "SatdList")->currentRow(), 1); // the row of the loaded one
 
         // A damaged project chosen with "Загрузить" leaves the listed fields as they are.
         const QStringList fields = WriteFields(dir.path(), 2);
@@ -417,7 +418,14 @@ private slots:
         QCOMPARE(form->Fields().Count(), 2);
         QCOMPARE(form->FieldCount(), 2);
         QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
+
+        // Exit writes the workspace over the refused project and keeps its bytes beside it.
+        const QByteArray refused = ReadAll(damagedProject.fileName());
         form->close();
+        QCOMPARE(ReadAll(damagedProject.fileName() + ".bad"), refused);
+        FieldContainer written;
+        QVERIFY(written.LoadFromFile(damagedProject.fileName()).ok());
+        QCOMPARE(written.Count(), 2);
     }
 
     void missingAndDamagedFieldPictures()

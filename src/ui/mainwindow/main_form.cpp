@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -477,7 +478,8 @@ void TMainForm::FormCreate()
         if (!LoadProject(argument) && !QFileInfo::exists(argument))
             m_prompter.error(QStringLiteral("Файл проекта %1 не найден.").arg(quotedFileName(argument)));
     } else {
-        LoadProject(m_paths.ProjectPath);
+        if (!LoadProject(m_paths.ProjectPath) && QFileInfo::exists(m_paths.ProjectPath))
+            m_projectRefused = true;
     }
     UpdateSetBall();
     progress(50);
@@ -505,6 +507,12 @@ void TMainForm::closeEvent(QCloseEvent *event)
 
 void TMainForm::FormClose()
 {
+    // Files refused at start are about to be replaced by the workspace: their bytes are
+    // kept beside them for whoever can mend them.
+    if (m_projectRefused)
+        KeepRefusedFile(m_paths.ProjectPath);
+    if (m_scalesRefused)
+        KeepRefusedFile(m_paths.ScalesPath);
     const Outcome project = SaveProject(m_paths.ProjectPath);
     if (!project)
         m_prompter.error(project.message());
@@ -512,6 +520,13 @@ void TMainForm::FormClose()
     if (m_standardCount > 0)
         SaveStandard();
     m_scrollBut->Clear();
+}
+
+void TMainForm::KeepRefusedFile(const QString &path)
+{
+    const QString copy = path + QStringLiteral(".bad");
+    QFile::remove(copy);
+    QFile::copy(path, copy);
 }
 
 void TMainForm::ExitButtonClick()
@@ -540,8 +555,10 @@ void TMainForm::LoadScales()
 {
     bool missing = false;
     const Outcome read = m_magnificationScales.Load(m_paths.ScalesPath, &missing);
-    if (!read)
+    if (!read) {
         m_prompter.error(read.message());
+        m_scalesRefused = !missing;
+    }
     const QSignalBlocker blocker(m_mastList);
     m_mastList->clear();
     m_mastList->addItem(QStringLiteral("Масштаб не задан"));

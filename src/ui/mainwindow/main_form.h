@@ -113,6 +113,7 @@ private:
     void SaveScales();
     void LoadScaleBarSettings();
     void SaveStandard();
+    static void KeepRefusedFile(const QString &path);
 
     // tool bar
     void ExitButtonClick();
@@ -203,6 +204,8 @@ private:
     bool m_gridClicksFromCode = false;
     bool m_created = false;
     bool m_closed = false;
+    bool m_projectRefused = false; // Data/data.gwb was refused at start
+    bool m_scalesRefused = false;  // Data/data.mst was refused at start
     bool m_resizePending = false;
 
     // controls

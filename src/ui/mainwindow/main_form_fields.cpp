@@ -19,6 +19,7 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QThreadPool>
 #include <QToolButton>
 
 namespace gradix {
@@ -157,6 +158,9 @@ QImage TMainForm::MakePlaceholder() const
 
 bool TMainForm::ShowFieldFile(const QString &path)
 {
+    // The previous picture (tens of megabytes for a camera field) is given back to the
+    // system off the UI thread, once the view has let go of it.
+    QImage previous = m_fieldBitmap;
     const QFileInfo info(path);
     const bool exists = info.isFile();
     const bool sameFile = exists && path == m_fieldBitmapPath && info.size() == m_fieldBitmapSize
@@ -192,6 +196,8 @@ bool TMainForm::ShowFieldFile(const QString &path)
     m_fieldWidth = m_fieldBitmap.width();
     m_fieldHeight = m_fieldBitmap.height();
     DrawField(true);
+    if (!previous.isNull() && previous.cacheKey() != m_fieldBitmap.cacheKey() && m_image->Picture().cacheKey() != previous.cacheKey())
+        QThreadPool::globalInstance()->start([released = std::move(previous)]() mutable { released = QImage(); });
     return exists;
 }
 

@@ -35,16 +35,30 @@ void TMainForm::LoadSelectedStandard()
     const int row = m_satdList->currentRow();
     const QTableWidgetItem *item = row >= 0 ? m_satdList->item(row, 1) : nullptr;
     const QString name = item ? item->text() : QString();
+    bool loaded = false;
     // The name comes from a file's header and becomes a file name: one path component only.
     const Outcome safe = CheckItemName(name, StandardContainer::NameField, QStringLiteral("стандарта"));
     if (!safe) {
         m_prompter.error(safe.message());
     } else {
         QString error;
-        if (m_standard.LoadStandard(m_standard.Folder() + name + QStringLiteral(".stn"), &error))
+        loaded = m_standard.LoadStandard(m_standard.Folder() + name + QStringLiteral(".stn"), &error);
+        if (loaded)
             m_standardLoaded = true;
         else if (!error.isEmpty())
             m_prompter.error(error);
+    }
+    if (!loaded && m_standardLoaded) {
+        // The standard still loaded keeps its row selected, so that the row always names
+        // the standard the grids, the strip and the editing buttons act on.
+        for (int r = 0; r < m_satdList->rowCount(); ++r) {
+            const QTableWidgetItem *other = m_satdList->item(r, 1);
+            if (other && other->text() == m_standard.GetStandardName()) {
+                const QScopedValueRollback<bool> fromCode(m_gridClicksFromCode, true);
+                m_satdList->setCurrentCell(r, 0);
+                break;
+            }
+        }
     }
     FillScaleGrid();
     RebuildImageStrip();
