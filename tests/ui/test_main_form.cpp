@@ -321,6 +321,12 @@ private slots:
         // The scale's 0.5 мкм matches two magnification scales: the later one is chosen.
         QCOMPARE(Find<QComboBox>(form.get(), "MastList")->currentIndex(), 3);
         QVERIFY(Find<QPushButton>(form.get(), "SetBall")->isEnabled());
+        // Another scale shows its own values, and coming back shows these again.
+        ChooseRow(form.get(), "ScalList", 0);
+        QCOMPARE(Column(list, 2), QStringList({"-", "-", "-"}));
+        QCOMPARE(form->ImageButtonCount(), 3);
+        ChooseRow(form.get(), "ScalList", 1);
+        QCOMPARE(Column(list, 2), QStringList({"О2", "О4", "-"}));
 
         // Exit writes the workspace to the default project, not to the file it came from.
         const QByteArray saved = ReadAll(savePath);
@@ -368,6 +374,20 @@ private slots:
         QCOMPARE(written.GetProjectStandardName(), QStringLiteral("Нет такого"));
         QCOMPARE(int(written.GetValue(0, 0)), 2);
         QCOMPARE(int(written.GetValue(1, 0)), 1);
+        QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
+    }
+
+    void missingProjectArgument()
+    {
+        QTemporaryDir dir;
+        ScriptedPrompter prompter;
+        prompter.expectError(QStringLiteral("нет.gwb"));
+        auto form = Start(dir.path(), prompter, {dir.path() + "/нет.gwb"});
+        QVERIFY(Find<QTableWidget>(form.get(), "ListIm")->isHidden());
+        QCOMPARE(form->Fields().Count(), 0);
+        form->close();
+        QVERIFY(!QFile::exists(dir.path() + "/нет.gwb"));
+        QCOMPARE(QFileInfo(dir.path() + "/Data/data.gwb").size(), qint64(562136));
         QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
     }
 
