@@ -1,0 +1,19 @@
+#pragma once
+#include "outcome.h"
+#include "report/word_document.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace gradix {
+
+// A document as an Office Open XML word-processing package (.docx): the document, its
+// styles and settings, the relationships and content types, and every picture as PNG
+// (a vector picture also as SVG, which readers that know it show instead).
+std::optional<QByteArray> BuildDocx(const word::Document &document, QString *error = nullptr);
+
+// Writes the package atomically: on failure the file that was there stays whole.
+Outcome WriteDocxFile(const word::Document &document, const QString &path);
+
+} // namespace gradix

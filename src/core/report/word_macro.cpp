@@ -1,0 +1,212 @@
+#include "report/word_macro.h"
+
+#include "prompter.h"
+
+#include <QFileInfo>
+#include <climits>
+#include <cmath>
+
+namespace gradix {
+
+using namespace word;
+
+namespace {
+
+constexpr double kPointsPerCentimetre = 28.35;
+constexpr int kPictureWidthLimit = 600; // pixels
+constexpr double kPointsPerMillimetre = 2.835;
+constexpr double kMillimetresPerMicrometre = 0.001;
+constexpr double kHalving = 0.5;
+constexpr int kTableFontSize = 12;
+
+const QString kPageOverflowText =
+    QStringLiteral("Изображение превышает размер страницы! Увеличение будет изменено до максимального допустимого!");
+const QString kPageOverflowCaption = QStringLiteral("Предупреждение");
+const QString kMagnificationLabel = QStringLiteral(" Увеличение x");
+
+// Scales both ways to trunc(percent): whole per cent, cut toward zero. A value that has no
+// whole-number form is not passed on (the picture keeps its scale).
+void scalePicture(const InlineShape &shapeHandle, double percent)
+{
+    const double whole = std::trunc(percent);
+    if (!std::isfinite(whole) || whole < INT_MIN || whole > INT_MAX)
+        return;
+    InlineShape shape = shapeHandle;
+    shape.SetScaleWidth(static_cast<float>(static_cast<int>(whole)));
+    shape.SetScaleHeight(static_cast<float>(static_cast<int>(whole)));
+}
+
+} // namespace
+
+void CreateReportDocument(Application &app, DocumentObject &document, int n, const QString &caption)
+{
+    app.Documents().Add();
+    document.ConnectTo(app.Documents().Item(n));
+    SetPageMargins(app, n, 1.5f, 1.5f, 2.5f, 1.0f);
+    app.SetCaption(caption);
+    app.Options().SetCheckSpellingAsYouType(false);
+    app.Options().SetCheckGrammarAsYouType(false);
+    app.Selection().Find().ClearFormatting();
+    word::ParagraphFormat format = app.Selection().ParagraphFormat();
+    format.SetSpaceBefore(0.0f);
+    format.SetSpaceBeforeAuto(0);
+    format.SetSpaceAfter(0.0f);
+    format.SetSpaceAfterAuto(0);
+    format.SetLineSpacingRule(wdLineSpaceSingle);
+}
+
+void SetPageMargins(Application &app, int n, float top, float bottom, float left, float right)
+{
+    word::PageSetup pageSetup = app.Documents().Item(n).PageSetup();
+    pageSetup.SetTopMargin(static_cast<float>(top * kPointsPerCentimetre));
+    pageSetup.SetBottomMargin(static_cast<float>(bottom * kPointsPerCentimetre));
+    pageSetup.SetLeftMargin(static_cast<float>(left * kPointsPerCentimetre));
+    pageSetup.SetRightMargin(static_cast<float>(right * kPointsPerCentimetre));
+}
+
+void WriteParagraphText(Application &app, const QString &text, int size, int bold, int shadow, int italic,
+                        ParagraphAlign align)
+{
+    app.Selection().Collapse(wdCollapseEnd);
+    FormatSelection(app, size, bold, shadow, italic, align);
+    app.Selection().InsertAfter(text);
+    app.Selection().Collapse(wdCollapseEnd);
+}
+
+void FormatSelection(Application &app, int size, int bold, int shadow, int italic, ParagraphAlign align)
+{
+    word::Font font = app.Selection().Font();
+    font.SetSize(static_cast<float>(size));
+    font.SetBold(bold);
+    font.SetShadow(shadow);
+    font.SetItalic(italic);
+    switch (align) {
+    case ParagraphAlignLeft:
+        app.Selection().ParagraphFormat().SetAlignment(wdAlignParagraphLeft);
+        break;
+    case ParagraphAlignCentre:
+        app.Selection().ParagraphFormat().SetAlignment(wdAlignParagraphCenter);
+        break;
+    case ParagraphAlignRight:
+        app.Selection().ParagraphFormat().SetAlignment(wdAlignParagraphRight);
+        break;
+    default:
+        break; // any other code leaves the alignment as it is
+    }
+}
+
+void AddParagraphs(Application &app, int count)
+{
+    for (int i = 0; i < count; ++i)
+        app.Selection().TypeParagraph();
+}
+
+void InsertTextTable(Application &app, DocumentObject &document, int t, const QStringList &lines)
+{
+    word::Selection &selection = app.Selection();
+    selection.Collapse(wdCollapseEnd);
+    // No collapse between the lines: the selection grows over all of them.
+    for (const QString &line : lines)
+        selection.InsertAfter(line + QLatin1Char('\n'));
+    selection.ConvertToTable();
+
+    word::Table table = document.Tables().Item(t);
+    table.Rows().Item(1).Shading().SetBackgroundPatternColor(wdColorGray15);
+    table.Columns().Item(1).Shading().SetBackgroundPatternColor(wdColorGray15);
+
+    word::Borders borders = table.Borders();
+    borders.Item(wdBorderLeft).SetLineStyle(wdLineStyleDouble);
+    borders.Item(wdBorderRight).SetLineStyle(wdLineStyleDouble);
+    borders.Item(wdBorderHorizontal).SetLineStyle(wdLineStyleSingle);
+    borders.Item(wdBorderTop).SetLineStyle(wdLineStyleThinThickSmallGap);
+    borders.Item(wdBorderBottom).SetLineStyle(wdLineStyleThickThinSmallGap);
+    borders.Item(wdBorderVertical).SetLineStyle(wdLineStyleSingle);
+    table.Rows().Item(1).Borders().Item(wdBorderBottom).SetLineStyle(wdLineStyleDouble);
+    table.Columns().Item(1).Borders().Item(wdBorderRight).SetLineStyle(wdLineStyleDouble);
+
+    FormatSelection(app, kTableFontSize, 0, 0, 0, ParagraphAlignLeft); // the whole table
+    table.Columns().AutoFit();
+    table.AutoFitBehavior(wdAutoFitWindow);
+    selection.Collapse(wdCollapseEnd);
+
+    table.Rows().Item(1).Select();
+    FormatSelection(app, kTableFontSize, 1, 0, 0, ParagraphAlignCentre);
+    selection.Collapse(wdCollapseEnd);
+    table.Columns().Item(1).Select();
+    FormatSelection(app, kTableFontSize, 1, 0, 0, ParagraphAlignLeft);
+    selection.Collapse(wdCollapseEnd);
+
+    selection.EndKey(wdStory);
+    selection.InsertAfter(QStringLiteral("\n"));
+    selection.Collapse(wdCollapseEnd);
+}
+
+QString InsertScaledPicture(Application &app, DocumentObject &document, int n, const Picture &graphic,
+                            const QString &path, int p, bool sizing, double micronsPerPixel, int magnification,
+                            Prompter &prompter)
+{
+    double zoom = magnification;
+    double fit = 1.0;
+    word::Selection &selection = app.Selection();
+    selection.Collapse(wdCollapseEnd);
+    const int width = graphic.width();
+    if (width > kPictureWidthLimit)
+        fit = static_cast<double>(kPictureWidthLimit) / width;
+    selection.Paste(graphic);
+
+    const InlineShape shape = document.InlineShapes().Item(n);
+    scalePicture(shape, p * fit);
+
+    const word::PageSetup pageSetup = document.PageSetup();
+    const double printableWidth = static_cast<double>(pageSetup.PageWidth()) - pageSetup.LeftMargin()
+                                  - pageSetup.RightMargin();
+
+    selection.ParagraphFormat().SetAlignment(wdAlignParagraphCenter);
+    selection.InsertAfter(QStringLiteral("\n"));
+    selection.Collapse(wdCollapseEnd);
+
+    QString caption = QFileInfo(path).fileName();
+    if (sizing && micronsPerPixel != 0.0) {
+        // The printed width in points at which the field shows `zoom` times enlarged.
+        const auto printedWidth = [&] {
+            return zoom * width * micronsPerPixel * kPointsPerMillimetre * kMillimetresPerMicrometre;
+        };
+        double u = printedWidth();
+        if (u > printableWidth) {
+            prompter.notice(kPageOverflowText, kPageOverflowCaption);
+            // The zoom reaches zero after finitely many halvings, whatever the page.
+            while (u > printableWidth && zoom != 0.0) {
+                zoom *= kHalving;
+                u = printedWidth();
+            }
+        }
+        const double k = u / shape.Width();
+        scalePicture(shape, p * fit * k);
+        caption += kMagnificationLabel + QString::number(static_cast<long long>(std::trunc(zoom)));
+    }
+    return caption + QLatin1Char('\n');
+}
+
+void InsertControlPicture(Application &app, DocumentObject &document, ChartControl &control, int n, int p)
+{
+    word::Selection &selection = app.Selection();
+    selection.Collapse(wdCollapseEnd);
+    {
+        // The chart gets its colour back also when copying it fails.
+        struct ColourRestorer {
+            ChartControl &control;
+            QColor colour;
+            ~ColourRestorer() { control.setBackgroundColor(colour); }
+        } restorer{control, control.backgroundColor()};
+        control.setBackgroundColor(Qt::white);
+        selection.Paste(control.copyAsVectorPicture());
+    }
+    InlineShape shape = document.InlineShapes().Item(n);
+    shape.SetScaleWidth(static_cast<float>(p));
+    shape.SetScaleHeight(static_cast<float>(p));
+    selection.ParagraphFormat().SetAlignment(wdAlignParagraphCenter);
+    selection.InsertAfter(QStringLiteral("\n"));
+    selection.Collapse(wdCollapseEnd);
+}
+
+} // namespace gradix

@@ -1,0 +1,55 @@
+#include "dialogs/dialog_support.h"
+
+#include "measure/length_unit.h"
+
+#include <QComboBox>
+#include <QFont>
+#include <QLabel>
+
+namespace gradix {
+
+void MakeFixedDialog(QDialog *dialog, const QString &caption, int clientWidth, int clientHeight)
+{
+    dialog->setWindowTitle(caption);
+    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    dialog->setFixedSize(clientWidth, clientHeight);
+    dialog->setModal(true);
+}
+
+void NameControl(QWidget *widget, const QString &objectName, const QString &accessibleName)
+{
+    widget->setObjectName(objectName);
+    widget->setAccessibleName(accessibleName);
+}
+
+QLabel *PlaceLabel(QWidget *parent, const QString &caption, int x, int y, bool bold)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setAccessibleName(caption);
+    if (bold) label->setFont(BoldFont(label));
+    label->adjustSize();
+    label->move(x, y);
+    return label;
+}
+
+QComboBox *MakeUnitCombo(QWidget *parent)
+{
+    auto *combo = new QComboBox(parent);
+    combo->addItems(UnitLabels());
+    combo->setEditable(false);
+    return combo;
+}
+
+void SelectUnit(QComboBox *combo, int unit)
+{
+    combo->setCurrentIndex(unit >= 0 && unit < combo->count() ? unit : 0);
+}
+
+QFont BoldFont(const QWidget *widget)
+{
+    QFont font = widget->font();
+    font.setBold(true);
+    return font;
+}
+
+} // namespace gradix

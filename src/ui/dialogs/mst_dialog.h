@@ -1,0 +1,63 @@
+#pragma once
+#include "dialogs/dialog_support.h"
+#include "dialogs/kalib_win.h"
+#include "measure/magnification_scales.h"
+
+#include <QDialog>
+#include <optional>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace gradix {
+
+class Prompter;
+
+// "Масштаб": a name, the length of one pixel ("1:" EditMst) and its unit. Serves the
+// magnification scales (name editable) and the pixel size of a grading scale's
+// reference images (name "Масштаб эталона", disabled). Created once; the fields keep
+// their last texts. "Калибр" derives the pixel size from a segment drawn on a picture.
+class TMstDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TMstDialog(QWidget *parent = nullptr);
+
+    // What "Калибр" needs: the prompter (picture choice, messages), the calibration
+    // window (which knows its length dialog) and how that window is shown.
+    void SetCalibration(Prompter *prompter, TKalibWin *window, ShowDialog<TKalibWin> show = ExecDialog<TKalibWin>());
+
+    // Button3Click: picture → segment → physical length; on success EditMst holds the
+    // pixel size ("0.0000") and ComboRaz the unit, and true is returned. Nothing changes
+    // otherwise.
+    bool RunCalibration();
+
+    QLineEdit *EditName() const { return m_editName; }
+    QLineEdit *EditMst() const { return m_editMst; }
+    QComboBox *ComboRaz() const { return m_comboRaz; }
+    QPushButton *Button1() const { return m_button1; }
+    QPushButton *Button2() const { return m_button2; }
+    QPushButton *Button3() const { return m_button3; }
+
+private:
+    QLineEdit *m_editName;
+    QLineEdit *m_editMst;
+    QComboBox *m_comboRaz;
+    QPushButton *m_button1;
+    QPushButton *m_button2;
+    QPushButton *m_button3;
+
+    Prompter *m_prompter = nullptr;
+    TKalibWin *m_kalibWin = nullptr;
+    ShowDialog<TKalibWin> m_showKalibWin;
+    QString m_pictureFolder;
+};
+
+// Shows the dialog until it is cancelled (nothing) or holds a usable pixel size: a
+// positive number. When EditName is enabled its text must also fit the scales file
+// (79 bytes in CP1251). Each refusal is an error message, and the dialog opens again
+// with what the operator typed. The pixel size is single precision, widened.
+std::optional<MagnificationScale> RunMstDialog(TMstDialog &dialog, Prompter &prompter,
+                                               const ShowDialog<TMstDialog> &show);
+
+} // namespace gradix
