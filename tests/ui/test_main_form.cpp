@@ -515,6 +515,17 @@ private slots:
         // Wider than the view: scrolled to its middle.
         QScrollArea *view = Find<QScrollArea>(form.get(), "ScrollImage");
         QCOMPARE(view->horizontalScrollBar()->value(), (2000 - view->viewport()->width()) / 2);
+        // A redraw without centring keeps where the operator scrolled to. The picture is
+        // still too large at this zoom, so every redraw warns again.
+        prompter.expectNotice(QStringLiteral("Изображение превышает допустимый размер!"));
+        prompter.expectNotice(QStringLiteral("Изображение превышает допустимый размер!"));
+        view->horizontalScrollBar()->setValue(123);
+        view->verticalScrollBar()->setValue(45);
+        form->DrawField(false);
+        QCOMPARE(view->horizontalScrollBar()->value(), 123);
+        QCOMPARE(view->verticalScrollBar()->value(), 45);
+        form->DrawField(true);
+        QCOMPARE(view->verticalScrollBar()->value(), (1500 - view->viewport()->height()) / 2);
         QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
         form->close();
     }
