@@ -110,9 +110,16 @@ struct Workspace {
         table.Scales[0] = {"x400", 0.25, 3};
         table.SelectedIndex = 1;
         Require(table.Save(folder + "/Data/data.mst").ok(), "scales");
+        // Graded under both scales, so that choosing a scale also redraws the results.
         FieldContainer project;
         for (const QString &f : fields)
             project.AddField(f);
+        for (int i = 0; i < project.Count(); ++i) {
+            project.SetCurrentField(i);
+            project.SetValue(0, uint8_t(10 + i));
+            project.SetValue(1, uint8_t(50 + i));
+        }
+        project.SetProjectStandardName("Сталь");
         project.SetCurrentField(0);
         project.Header().ZoomIndex = 3;
         Require(project.SaveToFile(folder + "/Data/data.gwb").ok(), "project");

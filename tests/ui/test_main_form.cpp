@@ -206,7 +206,9 @@ private slots:
         for (int i = 0; i < 5; ++i)
             QCOMPARE(int(form->Fields().GetValue(i, 0)), QList<int>({1, 1, 2, 0, 3})[i]);
 
+        // The results page is brought up to date as it comes into view.
         ResultsPanel *results = form->findChild<ResultsPanel *>();
+        Find<QTabWidget>(form.get(), "AnalizMode")->setCurrentIndex(2);
         QVERIFY(!results->statPanel()->isHidden());
         QTableWidget *stats = results->statTable();
         QCOMPARE(Column(stats, 0), QStringList({"Б1", "Б2", "Б3"}));
@@ -367,7 +369,7 @@ private slots:
         QVERIFY(!list->isHidden());
         QCOMPARE(Column(list, 2), QStringList({"-", "-"}));
         QCOMPARE(form->Standard().GetStandardName(), QStringLiteral("Зерно"));
-        QVERIFY(form->findChild<ResultsPanel *>()->statPanel()->isHidden());
+        QVERIFY(form->Results().statPanel()->isHidden());
         form->close();
         FieldContainer written;
         QVERIFY(written.LoadFromFile(dir.path() + "/Data/data.gwb").ok());
@@ -599,7 +601,7 @@ private slots:
         QVERIFY(list->isHidden());
         QVERIFY(!Find<QToolButton>(form.get(), "RemButton")->isEnabled());
         QVERIFY(!Find<QPushButton>(form.get(), "SetBall")->isEnabled());
-        QVERIFY(!form->findChild<ResultsPanel *>()->saveButton()->isEnabled());
+        QVERIFY(!form->Results().saveButton()->isEnabled());
         QVERIFY(!Find<QWidget>(form.get(), "Image")->isHidden());
         QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
         form->close();

@@ -4,6 +4,7 @@
 #include "mainwindow/toolbar_icons.h"
 #include "formats/atomic_file.h"
 #include "prompter.h"
+#include "project/scale_results.h"
 #include "results/results_panel.h"
 #include "workspace/zoom_levels.h"
 #include <QAction>
@@ -449,6 +450,10 @@ void TMainForm::ConnectHandlers()
     connect(m_results, &ResultsPanel::saveClicked, this, [this] { SaveButtonClick(); });
     connect(m_results, &ResultsPanel::loadClicked, this, [this] { LoadButtonClick(); });
     connect(m_results, &ResultsPanel::percentToggled, this, [this] { ProcentClick(); });
+    connect(m_analizMode, &QTabWidget::currentChanged, this, [this] {
+        if (m_analizMode->currentWidget() == m_dataMode)
+            FlushResults();
+    });
 }
 
 // ---------------------------------------------------------------- start and exit
@@ -606,6 +611,8 @@ void TMainForm::resizeEvent(QResizeEvent *event)
 void TMainForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    if (m_analizMode->currentWidget() == m_dataMode)
+        FlushResults();
     ScheduleFormResize();
 }
 

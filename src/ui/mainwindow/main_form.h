@@ -28,6 +28,7 @@ class Prompter;
 class ReferenceStrip;
 class ResultsPanel;
 class ScaledImageView;
+struct ScaleResults;
 
 // The main window of the workstation. It owns the whole workspace: the loaded standard,
 // the project's fields, the magnification scales, the scale-bar settings and the view
@@ -49,7 +50,11 @@ public:
     void ShowReferenceFile(const QString &path);
     bool LoadProject(const QString &path);
     Outcome SaveProject(const QString &path);
+    // Recomputes the results of the current scale. The "Данные" page shows them at once
+    // when it is in view, else when it comes into view; Results() brings it up to date.
     void UpdateResults();
+    void FlushResults();
+    ResultsPanel &Results();
     void FillValueColumn();
     void RebuildImageStrip();
     void LoadSelectedStandard();
@@ -257,6 +262,7 @@ private:
 
     QWidget *m_dataMode = nullptr;
     ResultsPanel *m_results = nullptr;
+    std::unique_ptr<ScaleResults> m_pendingResults; // computed, not yet on the page
 };
 
 } // namespace gradix

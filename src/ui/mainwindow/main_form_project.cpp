@@ -137,9 +137,26 @@ bool TMainForm::LoadProject(const QString &path)
 
 void TMainForm::UpdateResults()
 {
-    const ScaleResults results =
-        ComputeScaleResults(*m_fields, m_standard, m_results->percent(), ProjectMatchesStandard());
-    m_results->ShowResults(results);
+    m_pendingResults = std::make_unique<ScaleResults>(
+        ComputeScaleResults(*m_fields, m_standard, m_results->percent(), ProjectMatchesStandard()));
+    // Redrawing a histogram of a hundred bars takes longer than the rest of a click; while
+    // the page is out of sight it is redrawn when it comes into view.
+    if (isVisible() && m_analizMode->currentWidget() == m_dataMode)
+        FlushResults();
+}
+
+void TMainForm::FlushResults()
+{
+    if (!m_pendingResults)
+        return;
+    const std::unique_ptr<ScaleResults> results = std::move(m_pendingResults);
+    m_results->ShowResults(*results);
+}
+
+ResultsPanel &TMainForm::Results()
+{
+    FlushResults();
+    return *m_results;
 }
 
 void TMainForm::ProcentClick()
