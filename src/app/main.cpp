@@ -6,6 +6,7 @@
 #include "qt_prompter.h"
 #include "workspace/working_folder.h"
 #include <QElapsedTimer>
+#include <QScreen>
 #include <QWindow>
 #include <exception>
 #include <memory>
@@ -36,6 +37,10 @@ int main(int argc, char *argv[])
         splash.hide();
         splash.close();
 
+        // Without a window manager (a bare X server) maximising does nothing: fill the
+        // screen's available area first so the window looks the same there.
+        if (const QScreen *screen = form->screen())
+            form->setGeometry(screen->availableGeometry());
         form->showMaximized();
         return app.exec();
     } catch (const std::exception &e) {

@@ -165,7 +165,7 @@ Outcome writeStarterProject(const QString &projectPath, const QString &imageFold
             return Outcome::failure(QStringLiteral("the field path %1 does not fit a project record").arg(path));
     }
     project->SetCurrentField(0);
-    project->Header().ZoomIndex = 2; // x(1/2): a 1600 x 1200 field fits the view beside its reference
+    project->Header().ZoomIndex = 3; // x(1/1): the reference fills its view, the field beside it at the same scale
     return project->SaveToFile(projectPath);
 }
 

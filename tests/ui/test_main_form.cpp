@@ -209,7 +209,7 @@ private slots:
         // The results page is brought up to date as it comes into view.
         ResultsPanel *results = form->findChild<ResultsPanel *>();
         Find<QTabWidget>(form.get(), "AnalizMode")->setCurrentIndex(2);
-        QVERIFY(!results->statPanel()->isHidden());
+        QVERIFY(!results->statTable()->isHidden());
         QTableWidget *stats = results->statTable();
         QCOMPARE(Column(stats, 0), QStringList({"Б1", "Б2", "Б3"}));
         QCOMPARE(Column(stats, 1), QStringList({"50,0", "25,0", "25,0"}));
@@ -369,7 +369,7 @@ private slots:
         QVERIFY(!list->isHidden());
         QCOMPARE(Column(list, 2), QStringList({"-", "-"}));
         QCOMPARE(form->Standard().GetStandardName(), QStringLiteral("Зерно"));
-        QVERIFY(form->Results().statPanel()->isHidden());
+        QVERIFY(form->Results().statTable()->isHidden());
         form->close();
         FieldContainer written;
         QVERIFY(written.LoadFromFile(dir.path() + "/Data/data.gwb").ok());

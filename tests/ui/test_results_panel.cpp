@@ -132,11 +132,13 @@ private slots:
         none.hasImages = hasImages;
         panel.ShowResults(none);
         QVERIFY(panel.histogram()->isHidden());
-        QVERIFY(panel.statPanel()->isHidden());
+        QVERIFY(panel.statTable()->isHidden());
+        QVERIFY(!panel.statPanel()->isHidden()); // the project buttons stay reachable
+        QVERIFY(!panel.findChild<QWidget *>(QStringLiteral("LoadButton"))->isHidden());
         QCOMPARE(column(panel.statTable(), 1), (QStringList{"50,0", "25,0", "25,0"}));
         panel.ShowResults(fiveFields());
         QVERIFY(!panel.histogram()->isHidden());
-        QVERIFY(!panel.statPanel()->isHidden());
+        QVERIFY(!panel.statTable()->isHidden());
     }
 
     void markersStayWithTheSeries()

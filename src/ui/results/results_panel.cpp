@@ -205,16 +205,14 @@ QStringList ResultsPanel::DistinctCategories(const QStringList &labels)
     return distinct;
 }
 
+// Without results only the table and the histogram are hidden: the project buttons beside
+// the table ("Загрузить" above all) must stay within the operator's reach.
 void ResultsPanel::ShowResults(const ScaleResults &results)
 {
-    if (!results.hasImages) {
-        m_statPanel->hide();
-        m_histogram->hide();
-        return;
-    }
-    m_statPanel->setVisible(results.show);
-    m_histogram->setVisible(results.show);
-    if (!results.show)
+    const bool show = results.hasImages && results.show;
+    m_statTable->setVisible(show);
+    m_histogram->setVisible(show);
+    if (!show)
         return;
 
     const int n = results.labels.size();
