@@ -2,6 +2,7 @@
 #include "app/gradix_application.h"
 #include "app/qt_translations.h"
 #include "app/start_form.h"
+#include "app/termination_signals.h"
 #include "mainwindow/main_form.h"
 #include "qt_prompter.h"
 #include "workspace/working_folder.h"
@@ -42,6 +43,11 @@ int main(int argc, char *argv[])
         if (const QScreen *screen = form->screen())
             form->setGeometry(screen->availableGeometry());
         form->showMaximized();
+
+        // A termination request closes the window like the operator would, so its close
+        // sequence writes the workspace.
+        gradix::TerminationSignals termination;
+        QObject::connect(&termination, &gradix::TerminationSignals::terminationRequested, form.get(), &QWidget::close);
         return app.exec();
     } catch (const std::exception &e) {
         gradix::GradixApplication::ShowExceptionBox(QString::fromUtf8(e.what()));
