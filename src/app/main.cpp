@@ -2,10 +2,12 @@
 #include "app/gradix_application.h"
 #include "app/qt_translations.h"
 #include "app/start_form.h"
+#include "app/termination_signals.h"
 #include "mainwindow/main_form.h"
 #include "qt_prompter.h"
 #include "workspace/working_folder.h"
 #include <QElapsedTimer>
+#include <QScreen>
 #include <QWindow>
 #include <exception>
 #include <memory>
@@ -36,7 +38,16 @@ int main(int argc, char *argv[])
         splash.hide();
         splash.close();
 
+        // Without a window manager (a bare X server) maximising does nothing: fill the
+        // screen's available area first so the window looks the same there.
+        if (const QScreen *screen = form->screen())
+            form->setGeometry(screen->availableGeometry());
         form->showMaximized();
+
+        // A termination request closes the window like the operator would, so its close
+        // sequence writes the workspace.
+        gradix::TerminationSignals termination;
+        QObject::connect(&termination, &gradix::TerminationSignals::terminationRequested, form.get(), &QWidget::close);
         return app.exec();
     } catch (const std::exception &e) {
         gradix::GradixApplication::ShowExceptionBox(QString::fromUtf8(e.what()));

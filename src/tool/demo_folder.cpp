@@ -1,5 +1,7 @@
 #include "demo_folder.h"
 
+#include "project/field_container.h"
+
 #include "demo/grain_generator.h"
 #include "formats/image_io.h"
 #include "measure/length_unit.h"
@@ -150,6 +152,23 @@ bool addFieldScale(MagnificationScaleTable &table)
     return true;
 }
 
+// Lists the demo fields in "Data/data.gwb" so the workstation opens with them, unless
+// a project is already there (it is never replaced).
+Outcome writeStarterProject(const QString &projectPath, const QString &imageFolder)
+{
+    if (QFileInfo::exists(projectPath))
+        return Outcome::success();
+    auto project = std::make_unique<FieldContainer>();
+    for (size_t k = 0; k < FieldGrades.size(); ++k) {
+        const QString path = imageFolder + QStringLiteral("/Поле %1.jpg").arg(int(k) + 1);
+        if (!project->AddField(path))
+            return Outcome::failure(QStringLiteral("the field path %1 does not fit a project record").arg(path));
+    }
+    project->SetCurrentField(0);
+    project->Header().ZoomIndex = 3; // x(1/1): the reference fills its view, the field beside it at the same scale
+    return project->SaveToFile(projectPath);
+}
+
 } // namespace
 
 CommandResult MakeDemoFolder(const QString &folder)
@@ -189,6 +208,10 @@ CommandResult MakeDemoFolder(const QString &folder)
             QFile::remove(path);
         return CommandResult::refused(root.filePath(QStringLiteral("Image")), o.message());
     }
+
+    const QString projectPath = root.filePath(QStringLiteral("Data/data.gwb"));
+    if (const Outcome o = writeStarterProject(projectPath, QDir(root.filePath(QStringLiteral("Image"))).absolutePath()); !o)
+        return CommandResult::refused(projectPath, o.message());
 
     QString scaleNote;
     if (addFieldScale(*table)) {

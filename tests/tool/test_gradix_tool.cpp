@@ -595,6 +595,20 @@ private slots:
         QCOMPARE(chosen.value("name").toString(), QStringLiteral("Микроскоп x100 (0,5 мкм)"));
         QCOMPARE(chosen.value("pixelSize").toDouble(), 0.5);
         QCOMPARE(chosen.value("unit").toInt(), 3);
+
+        // The starter project lists the five fields, unbound and ungraded.
+        const ToolRun gwb = runTool({QStringLiteral("info"), home + QStringLiteral("/Data/data.gwb")});
+        QCOMPARE(gwb.exitCode, 0);
+        const QJsonObject project = parseOne(gwb);
+        QCOMPARE(project.value("standardName").toString(), QString());
+        QCOMPARE(project.value("fieldCount").toInt(), 5);
+        const QJsonArray listed = project.value("fields").toArray();
+        for (int i = 0; i < 5; ++i) {
+            const QJsonObject field = listed.at(i).toObject();
+            QCOMPARE(field.value("path").toString(), QDir(home).absoluteFilePath(QStringLiteral("Image/Поле %1.jpg").arg(i + 1)));
+            for (const QJsonValue &v : field.value("values").toArray())
+                QCOMPARE(v.toInt(), 0);
+        }
     }
 
     void makeDemoIsDeterministicAndKeepsWhatExists()
@@ -604,9 +618,14 @@ private slots:
         const QString second = dir.filePath(QStringLiteral("second"));
         QCOMPARE(runTool({QStringLiteral("make-demo"), first}).exitCode, 0);
         QCOMPARE(runTool({QStringLiteral("make-demo"), second}).exitCode, 0);
-        const auto seeded = snapshot(first);
+        auto seeded = snapshot(first);
         QVERIFY(seeded.size() > 20);
-        QCOMPARE(snapshot(second), seeded);
+        // The starter project names its fields by absolute path, so it differs by folder.
+        auto secondSeeded = snapshot(second);
+        QVERIFY(seeded.remove(QStringLiteral("Data/data.gwb")) == 1);
+        QVERIFY(secondSeeded.remove(QStringLiteral("Data/data.gwb")) == 1);
+        QCOMPARE(secondSeeded, seeded);
+        seeded = snapshot(first);
 
         // A second run on the same folder changes nothing and says so.
         const ToolRun again = runTool({QStringLiteral("make-demo"), first});

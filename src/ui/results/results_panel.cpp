@@ -1,4 +1,6 @@
 #include "results/results_panel.h"
+
+#include <QFontMetrics>
 #include "project/scale_results.h"
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -205,16 +207,14 @@ QStringList ResultsPanel::DistinctCategories(const QStringList &labels)
     return distinct;
 }
 
+// Without results only the table and the histogram are hidden: the project buttons beside
+// the table ("Загрузить" above all) must stay within the operator's reach.
 void ResultsPanel::ShowResults(const ScaleResults &results)
 {
-    if (!results.hasImages) {
-        m_statPanel->hide();
-        m_histogram->hide();
-        return;
-    }
-    m_statPanel->setVisible(results.show);
-    m_histogram->setVisible(results.show);
-    if (!results.show)
+    const bool show = results.hasImages && results.show;
+    m_statTable->setVisible(show);
+    m_histogram->setVisible(show);
+    if (!show)
         return;
 
     const int n = results.labels.size();
@@ -254,7 +254,11 @@ void ResultsPanel::layoutTo(int histogramHeight, int pageClientWidth)
     m_histogram->setFixedHeight(std::max(0, histogramHeight));
     const int tableWidth = std::max(0, pageClientWidth - DatBtnWidth - 3);
     m_statTable->setFixedWidth(tableWidth);
-    m_statTable->setColumnWidth(0, std::max(0, TableClientWidth(m_statTable) - DefaultColumnWidth - 10));
+    // The value column keeps the grid's default width, widened to its header: the
+    // system font is larger than the classic 8-point one and "Значение" must not be cut.
+    const QFontMetrics metrics(m_statTable->horizontalHeader()->font());
+    const int valueWidth = std::max(DefaultColumnWidth, metrics.horizontalAdvance(QStringLiteral("Значение")) + 16);
+    m_statTable->setColumnWidth(0, std::max(0, TableClientWidth(m_statTable) - valueWidth - 10));
 }
 
 } // namespace gradix

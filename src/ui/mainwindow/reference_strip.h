@@ -1,0 +1,45 @@
+#pragma once
+#include "standards/thumbnail_cache.h"
+#include <QScrollArea>
+#include <array>
+
+class QButtonGroup;
+class QToolButton;
+
+namespace gradix {
+
+// The strip of reference-image buttons (ScrollBut): one 80 × 80 checkable button per
+// reference image at x = 80 × position, all in one exclusive group, so that one button
+// is down once one has been pressed. A position whose picture file is missing has no
+// button and leaves a gap.
+class ReferenceStrip : public QScrollArea {
+    Q_OBJECT
+public:
+    static constexpr int ButtonSize = 80;
+    static constexpr int MaxButtons = 100;
+
+    explicit ReferenceStrip(QWidget *parent = nullptr);
+
+    // Destroys every button of the strip.
+    void Clear();
+    // Builds the strip for `count` positions; glyphs[j].exists decides whether position j
+    // gets a button. `names` give the buttons' tool tips.
+    void Rebuild(const std::vector<StripGlyph> &glyphs, const QStringList &names);
+
+    int Count() const { return m_count; }           // positions of the strip, gaps included
+    QToolButton *Button(int index) const;            // nullptr for a gap or out of range
+    void Press(int index);                           // presses the button, when it exists
+    int PressedIndex() const;                        // the button down; 0 when none is
+
+signals:
+    // The operator pressed the button at this position.
+    void ImageButtonClicked(int index);
+
+private:
+    QWidget *m_content;
+    QButtonGroup *m_group;
+    std::array<QToolButton *, MaxButtons> m_buttons{};
+    int m_count = 0;
+};
+
+} // namespace gradix

@@ -1,0 +1,136 @@
+#include "mainwindow/scaled_image_view.h"
+#include <QPaintEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace gradix {
+
+namespace {
+// Below this many control pixels the whole stretched picture is made in one piece.
+constexpr qint64 kWholeTileLimit = 4 * 1000 * 1000;
+}
+
+ScaledImageView::ScaledImageView(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ScaledImageView::SetPicture(const QImage &picture)
+{
+    // The same pixels again (a redraw at an unchanged size) keep the rescaled tile.
+    if (!picture.isNull() && picture.cacheKey() == m_picture.cacheKey())
+        return;
+    m_picture = picture;
+    if (!m_picture.isNull() && m_picture.format() != QImage::Format_RGB32)
+        m_picture = m_picture.convertToFormat(QImage::Format_RGB32);
+    InvalidateTile();
+    update();
+}
+
+void ScaledImageView::SetOverlay(Overlay overlay)
+{
+    if (!overlay && !m_overlay)
+        return;
+    m_overlay = std::move(overlay);
+    InvalidateTile();
+    update();
+}
+
+void ScaledImageView::InvalidateTile()
+{
+    m_tile = QImage();
+    m_tileRect = QRect();
+}
+
+void ScaledImageView::resizeEvent(QResizeEvent *event)
+{
+    InvalidateTile();
+    QWidget::resizeEvent(event);
+}
+
+bool ScaledImageView::TileCovers(const QRect &area) const
+{
+    return !m_tile.isNull() && m_tileTarget == size() && m_tileRect.contains(area.intersected(rect()));
+}
+
+QRect ScaledImageView::VisibleArea() const
+{
+    const QRect visible = visibleRegion().boundingRect();
+    return visible.isEmpty() ? rect() : visible;
+}
+
+void ScaledImageView::MakeTile(const QRect &wanted)
+{
+    const QSize target = size();
+    QRect tileRect;
+    if (m_overlay || qint64(target.width()) * target.height() <= kWholeTileLimit) {
+        tileRect = rect();
+    } else {
+        // The part in view and half a view on every side, so that scrolling a little
+        // needs no new rescale.
+        const QRect visible = VisibleArea().united(wanted);
+        tileRect = visible.adjusted(-visible.width() / 2, -visible.height() / 2, visible.width() / 2,
+                                    visible.height() / 2)
+                       .intersected(rect());
+    }
+
+    const double sx = double(m_picture.width()) / target.width();
+    const double sy = double(m_picture.height()) / target.height();
+    const int x0 = std::clamp(int(std::floor(tileRect.left() * sx)), 0, m_picture.width() - 1);
+    const int y0 = std::clamp(int(std::floor(tileRect.top() * sy)), 0, m_picture.height() - 1);
+    const int x1 = std::clamp(int(std::ceil((tileRect.right() + 1) * sx)), x0 + 1, m_picture.width());
+    const int y1 = std::clamp(int(std::ceil((tileRect.bottom() + 1) * sy)), y0 + 1, m_picture.height());
+
+    if (tileRect == rect()) {
+        m_tile = m_picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    } else {
+        // A view on the source pixels of the tile, without copying them.
+        const QImage source(m_picture.constBits() + qsizetype(y0) * m_picture.bytesPerLine() + qsizetype(x0) * 4,
+                            x1 - x0, y1 - y0, m_picture.bytesPerLine(), m_picture.format());
+        const QRect mapped(int(std::lround(x0 / sx)), int(std::lround(y0 / sy)),
+                           std::max(1, int(std::lround((x1 - x0) / sx))), std::max(1, int(std::lround((y1 - y0) / sy))));
+        m_tile = source.scaled(mapped.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        tileRect = mapped;
+    }
+    m_tileRect = tileRect;
+    m_tileTarget = target;
+    if (m_overlay && m_tileRect == rect())
+        m_overlay(m_tile);
+}
+
+QImage ScaledImageView::RenderArea(const QRect &area)
+{
+    QImage out(area.size(), QImage::Format_RGB32);
+    out.fill(palette().color(backgroundRole()));
+    if (m_picture.isNull() || width() <= 0 || height() <= 0)
+        return out;
+    if (!TileCovers(area))
+        MakeTile(area);
+    QPainter painter(&out);
+    painter.drawImage(m_tileRect.topLeft() - area.topLeft(), m_tile);
+    return out;
+}
+
+void ScaledImageView::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    const QRect area = event->rect();
+    if (m_picture.isNull() || width() <= 0 || height() <= 0) {
+        painter.fillRect(area, palette().color(backgroundRole()));
+        return;
+    }
+    if (!TileCovers(area)) {
+        const bool hadTile = !m_tile.isNull();
+        MakeTile(area);
+        // A partial repaint after scrolling must not join two tiles whose rounding
+        // differs: repaint all that is in view from the new tile.
+        if (hadTile && !area.contains(VisibleArea()))
+            update(VisibleArea());
+    }
+    if (!m_tileRect.contains(area))
+        painter.fillRect(area, palette().color(backgroundRole()));
+    painter.drawImage(m_tileRect.topLeft(), m_tile);
+}
+
+} // namespace gradix

@@ -1,0 +1,37 @@
+#pragma once
+#include <QColor>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace gradix {
+
+// One grading scale of a fixture standard: its reference pictures are written as BMP
+// files of the given sizes, named by `images`; an image listed in `missing` is named in
+// the standard but has no picture file.
+struct FixtureScale {
+    QString name;
+    QString title;
+    float pixelSize = 1.0f;
+    int unit = 3;
+    int magnification = 100;
+    QStringList images;
+    QSize pictureSize = QSize(64, 48);
+    QStringList missing;
+};
+
+// Writes "<workingFolder>/Stencil/<name>.stn" and its reference pictures with the core
+// writers. The first scale is current. Returns an empty string on success, else why not.
+QString WriteFixtureStandard(const QString &workingFolder, const QString &name, const QString &title,
+                             const std::vector<FixtureScale> &scales);
+
+// A picture of the given size filled with a colour and a diagonal band, so that pictures
+// differ and scaling is visible.
+QImage FixturePicture(const QSize &size, const QColor &colour);
+
+// Writes a picture file (the format follows the extension); empty on success.
+QString WriteFixturePicture(const QString &path, const QSize &size, const QColor &colour);
+
+} // namespace gradix
