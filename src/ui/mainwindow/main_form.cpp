@@ -222,11 +222,11 @@ void TMainForm::BuildToolBar()
     m_about = tool(QStringLiteral("About"), QStringLiteral("about"), QStringLiteral("О программе"));
     m_exitButton = tool(QStringLiteral("ExitButton"), QStringLiteral("exit"), QStringLiteral("Завершение работы"));
 
-    // Their work arrives with the capture, scanning, measuring, scale-bar, magnification
-    // and report features.
+    // Their work arrives with the capture, scanning, measuring, scale-bar and
+    // magnification features.
     for (QWidget *later : std::initializer_list<QWidget *>{m_videoSource, m_scanerBnt, m_toolButtonPointer,
                                                            m_toolButtonLine, m_toolButton3, m_addScale, m_editScale,
-                                                           m_remScale, m_toolButtonReport})
+                                                           m_remScale})
         later->setEnabled(false);
 }
 
@@ -420,6 +420,7 @@ void TMainForm::ConnectHandlers()
 {
     connect(m_exitButton, &QToolButton::clicked, this, [this] { ExitButtonClick(); });
     connect(m_about, &QToolButton::clicked, this, [this] { AboutClick(); });
+    connect(m_toolButtonReport, &QToolButton::clicked, this, [this] { ToolButtonReportClick(); });
     connect(m_addButton, &QToolButton::clicked, this, [this] { AddButtonClick(); });
     connect(m_remButton, &QToolButton::clicked, this, [this] { RemButtonClick(); });
     connect(m_remAllButton, &QToolButton::clicked, this, [this] { RemAllButtonClick(); });

@@ -1,7 +1,9 @@
 #pragma once
+#include "dialogs/dialog_support.h"
 #include "measure/magnification_scales.h"
 #include "measure/scale_bar_settings.h"
 #include "project/field_container.h"
+#include "report/report_viewer.h"
 #include "standards/standard_container.h"
 #include "standards/thumbnail_cache.h"
 #include "workspace/workspace_paths.h"
@@ -28,6 +30,8 @@ class Prompter;
 class ReferenceStrip;
 class ResultsPanel;
 class ScaledImageView;
+class TSetupReport;
+struct ReportInput;
 struct ScaleResults;
 
 // The main window of the workstation. It owns the whole workspace: the loaded standard,
@@ -64,6 +68,19 @@ public:
     void LayoutPanels();
     void ShowFieldControls(bool show);
     void SetZoom(int index);
+
+    // --- the automatic report ---
+    // "Автотчет": proposes the title "<Стандарт> <Название>" of the selected standard,
+    // shows "Настройка отчёта" and, on "Отчёт", writes the report to Reports/ in the
+    // working folder and opens it with the desktop's application for .docx documents.
+    void ToolButtonReportClick();
+    // The report settings dialog, created at its first use and kept with the window, so
+    // its boxes keep the operator's last choice.
+    TSetupReport &SetupReport();
+    // How the dialog is shown (its own event loop unless a test answers it) and where the
+    // report is opened (the desktop's default application unless a test looks instead).
+    void SetShowSetupReport(ShowDialog<TSetupReport> show) { m_showSetupReport = std::move(show); }
+    void SetReportViewer(std::unique_ptr<ReportViewer> viewer) { m_reportViewer = std::move(viewer); }
 
     // --- workspace state ---
     const WorkspacePaths &Paths() const { return m_paths; }
@@ -156,6 +173,10 @@ private:
     void SaveButtonClick();
     void LoadButtonClick();
     void ProcentClick(); // "Маркеры" is handled by the results page itself
+
+    // report
+    QString ProposedReportTitle() const;
+    ReportInput CollectReportInput() const;
 
     // standard and scale editing: the dialogs come later
     void AddStdButClick() {}
@@ -267,6 +288,10 @@ private:
     QWidget *m_dataMode = nullptr;
     ResultsPanel *m_results = nullptr;
     std::unique_ptr<ScaleResults> m_pendingResults; // computed, not yet on the page
+
+    TSetupReport *m_setupReport = nullptr; // owned by the window as its Qt parent
+    ShowDialog<TSetupReport> m_showSetupReport;
+    std::unique_ptr<ReportViewer> m_reportViewer = std::make_unique<DesktopReportViewer>();
 };
 
 } // namespace gradix

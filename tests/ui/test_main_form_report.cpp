@@ -1,0 +1,240 @@
+// "Автотчет" in the main window: the proposed title, the settings dialog, the report
+// written to Reports/ and handed to the viewer, and the workspace left as it was.
+#include "dialog_script.h"
+#include "dialogs/setup_report.h"
+#include "mainwindow/main_form.h"
+#include "mainwindow/reference_strip.h"
+#include "measure/magnification_scales.h"
+#include "scripted_prompter.h"
+#include "workspace_fixture.h"
+#include "written_report.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace gradix;
+using namespace written_report;
+
+namespace {
+
+const FixtureScale kGrain{"Балл", "величина зерна", 1.0f, 3, 100, {"Б1", "Б2", "Б3"}, QSize(64, 48), {}};
+const FixtureScale kInclusions{"Включения", "оксиды", 0.5f, 3, 200, {"О1", "О2", "О3", "О4"}, QSize(64, 48), {}};
+
+class FakeViewer : public ReportViewer {
+public:
+    QString application = QStringLiteral("writer.desktop");
+    QStringList *opened;
+    explicit FakeViewer(QStringList *log) : opened(log) {}
+    QString FindApplication() override { return application; }
+    Outcome Open(const QString &path) override
+    {
+        *opened << path;
+        return Outcome::success();
+    }
+};
+
+template <typename T> T *Find(QWidget *form, const char *name)
+{
+    T *widget = form->findChild<T *>(QString::fromLatin1(name));
+    if (!widget)
+        qFatal("no control %s", name);
+    return widget;
+}
+
+void ChooseItem(QWidget *form, const char *combo, int item)
+{
+    QComboBox *box = Find<QComboBox>(form, combo);
+    box->setCurrentIndex(item);
+    emit box->activated(item);
+}
+
+QStringList Column(const QTableWidget *grid, int column)
+{
+    QStringList texts;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        texts << (grid->item(r, column) ? grid->item(r, column)->text() : QString());
+    return texts;
+}
+
+void CheckAll(TSetupReport &d)
+{
+    for (QCheckBox *box : {d.CheckTit(), d.CheckImageList(), d.CheckImage(), d.CheckGist(), d.CheckTab(),
+                           d.CheckRez(), d.CheckViz()}) {
+        if (!box->isChecked())
+            box->click();
+    }
+    d.EditViz()->setText(QStringLiteral("Лаборант Иванова"));
+}
+
+// A working folder with the standard "Сталь" ("ГОСТ 5639": "Балл" x100 and "Включения"
+// x200), three field pictures graded Б1, Б1, Б2 in "Балл" and О4, —, — in "Включения",
+// the magnification scale "x100" (0.5 мкм) chosen, field 2 selected and "Балл" current.
+class ReportWindow {
+public:
+    QTemporaryDir dir;
+    ScriptedPrompter prompter;
+    QStringList opened;
+    DialogScript<TSetupReport> dialog;
+    std::unique_ptr<TMainForm> form;
+
+    ReportWindow()
+    {
+        if (!WriteFixtureStandard(dir.path(), "Сталь", "ГОСТ 5639", {kGrain, kInclusions}).isEmpty())
+            qFatal("no fixture standard");
+        QStringList fields;
+        for (int i = 0; i < 3; ++i) {
+            fields << QStringLiteral("%1/Image/field%2.jpg").arg(dir.path()).arg(i + 1);
+            if (!WriteFixturePicture(fields.last(), QSize(320, 240), QColor::fromHsv(i * 60, 90, 200)).isEmpty())
+                qFatal("no field picture");
+        }
+        MagnificationScaleTable table;
+        table.Count = 1;
+        table.Scales[0] = {QStringLiteral("x100"), 0.5, 3};
+        QDir().mkpath(dir.path() + "/Data");
+        if (!table.Save(dir.path() + "/Data/data.mst").ok())
+            qFatal("no magnification scales");
+
+        form = std::make_unique<TMainForm>(dir.path(), QStringList(), prompter);
+        form->setWindowState(Qt::WindowNoState);
+        form->resize(1039, 664);
+        form->show();
+        QCoreApplication::processEvents();
+        form->SetReportViewer(std::make_unique<FakeViewer>(&opened));
+        form->SetShowSetupReport(dialog.show());
+
+        prompter.expectOpenFiles(fields);
+        Find<QToolButton>(form.get(), "AddButton")->click();
+        for (int reference : {0, 0, 1}) {
+            ChooseItem(form.get(), "ImageList", reference);
+            Find<QPushButton>(form.get(), "SetBall")->click();
+        }
+        grid("ScalList")->setCurrentCell(1, 1);
+        grid("ListIm")->setCurrentCell(0, 1);
+        ChooseItem(form.get(), "ImageList", 3);
+        Find<QPushButton>(form.get(), "SetBall")->click();
+        grid("ScalList")->setCurrentCell(0, 1);
+        grid("ListIm")->setCurrentCell(1, 1);
+        ChooseItem(form.get(), "MastList", 1);
+    }
+
+    QTableWidget *grid(const char *name) { return Find<QTableWidget>(form.get(), name); }
+    void clickReport() { Find<QToolButton>(form.get(), "ToolButtonReport")->click(); }
+    QStringList reports() const
+    {
+        return QDir(dir.path() + "/Reports").entryList(QDir::Files);
+    }
+};
+
+} // namespace
+
+class MainFormReportTest : public QObject {
+    Q_OBJECT
+private slots:
+    void reportWithEverySection()
+    {
+        ReportWindow w;
+        QString proposed;
+        w.dialog.accept([&proposed](TSetupReport &d) {
+            proposed = d.EditTit()->text();
+            CheckAll(d);
+        });
+        const QStringList valuesBefore = Column(w.grid("ListIm"), 2);
+        w.clickReport();
+
+        QCOMPARE(proposed, QStringLiteral("Сталь ГОСТ 5639"));
+        QVERIFY(w.dialog.done());
+        QCOMPARE(w.reports().size(), 1);
+        const QString path = w.dir.path() + "/Reports/" + w.reports().front();
+        QVERIFY(w.reports().front().startsWith(QStringLiteral("Автоотчёт Gradix ")));
+        QCOMPARE(w.opened, QStringList{path});
+
+        WrittenReport report;
+        QVERIFY(report.open(path));
+        QCOMPARE(report.content(),
+                 (QStringList{"P Сталь ГОСТ 5639", "P Отчёт по полям :",
+                              "T №;Файл;Балл;Включения|1;field1.jpg;Б1;О4|2;field2.jpg;Б1;-|3;field3.jpg;Б2;-",
+                              "PIC", "P field2.jpg Увеличение x100", "PIC", "PIC", "P Отчёт по шкалам: ",
+                              "T Шкала;Результат|Балл;Б1|Включения;О4", "P Результат : Б1-О4",
+                              "P Лаборант Иванова"}));
+
+        // The workspace is as it was: the current scale, its strip and value column.
+        QCOMPARE(w.form->Standard().GetCurrentScaleIndex(), 0);
+        QCOMPARE(w.grid("ScalList")->currentRow(), 0);
+        QCOMPARE(w.form->ImageButtonCount(), 3);
+        QCOMPARE(Column(w.grid("ListIm"), 2), valuesBefore);
+        QCOMPARE(w.grid("ListIm")->currentRow(), 1);
+        QVERIFY2(w.prompter.problems().isEmpty(), qPrintable(w.prompter.problems().join('\n')));
+        w.form->close();
+    }
+
+    void cancelWritesNothing()
+    {
+        ReportWindow w;
+        w.dialog.cancel([](TSetupReport &d) { CheckAll(d); });
+        w.clickReport();
+        QVERIFY(w.dialog.done());
+        QVERIFY(!QFileInfo::exists(w.dir.path() + "/Reports"));
+        QVERIFY(w.opened.isEmpty());
+        QVERIFY2(w.prompter.problems().isEmpty(), qPrintable(w.prompter.problems().join('\n')));
+        w.form->close();
+    }
+
+    void choicesKeptTitleProposedAnew()
+    {
+        ReportWindow w;
+        w.dialog.accept([](TSetupReport &d) {
+            d.CheckGist()->click(); // off
+            d.EditTit()->setText(QStringLiteral("Мой заголовок"));
+        });
+        bool gistStillOff = false;
+        QString titleOffered;
+        w.dialog.accept([&](TSetupReport &d) {
+            gistStillOff = !d.CheckGist()->isChecked();
+            titleOffered = d.EditTit()->text();
+        });
+        w.clickReport();
+        w.clickReport();
+        QVERIFY(w.dialog.done());
+        QVERIFY(gistStillOff);
+        QCOMPARE(titleOffered, QStringLiteral("Сталь ГОСТ 5639"));
+        QCOMPARE(w.reports().size(), 2);
+        WrittenReport first;
+        QVERIFY(first.open(w.opened.front()));
+        QCOMPARE(first.content(), (QStringList{"P Мой заголовок", "PIC", "P field2.jpg Увеличение x100",
+                                               "P Результат : Б1-О4"}));
+        w.form->close();
+    }
+
+    void scaleBarAndNoApplication()
+    {
+        ReportWindow w;
+        w.form->SetScaleBarVisible(true);
+        auto viewer = std::make_unique<FakeViewer>(&w.opened);
+        viewer->application.clear();
+        w.form->SetReportViewer(std::move(viewer));
+        w.prompter.expectError(QStringLiteral("Microsoft Word may not be installed"));
+        w.dialog.accept();
+        w.clickReport();
+        QVERIFY2(w.prompter.problems().isEmpty(), qPrintable(w.prompter.problems().join('\n')));
+        QVERIFY(w.opened.isEmpty());
+        QCOMPARE(w.reports().size(), 1);
+        WrittenReport report;
+        QVERIFY(report.open(w.dir.path() + "/Reports/" + w.reports().front()));
+        const auto pictures = report.pictures();
+        QCOMPARE(int(pictures.size()), 3);
+        QVERIFY(!pictures.front().svg.isEmpty()); // the field with its scale bar
+        w.form->close();
+    }
+};
+
+QTEST_MAIN(MainFormReportTest)
+#include "test_main_form_report.moc"
