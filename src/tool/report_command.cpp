@@ -3,6 +3,7 @@
 #include "formats/file_names.h"
 #include "formats/image_io.h"
 #include "measure/magnification_scales.h"
+#include "measure/scale_matching.h"
 #include "project/field_container.h"
 #include "prompter.h"
 #include "report/report_run.h"
@@ -134,13 +135,9 @@ std::optional<MagnificationScale> projectMagnificationScale(const MagnificationS
                                                             const ProjectHeader &header)
 {
     const int count = std::clamp(table.Count, 0, MagnificationScaleTable::MaxScales);
-    int item = table.SelectedIndex >= 1 && table.SelectedIndex <= count ? table.SelectedIndex : 0;
-    for (int c = 0; c < count; ++c) {
-        const MagnificationScale &scale = table.Scales[size_t(c)];
-        if (scale.PixelSize == header.PixelSize && scale.Unit == header.Unit)
-            item = c + 1;
-    }
-    if (item == 0)
+    const int selected = table.SelectedIndex >= 1 && table.SelectedIndex <= count ? table.SelectedIndex : 0;
+    const int item = MatchMagnificationScaleItem(table, header.PixelSize, header.Unit, selected);
+    if (item < 1 || item > count)
         return std::nullopt;
     return table.Scales[size_t(item - 1)];
 }

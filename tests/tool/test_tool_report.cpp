@@ -2,6 +2,7 @@
 // written .docx read back, the notes for a missing standard or field picture, and the
 // refusals and usage errors.
 #include "docx_reader.h"
+#include "measure/magnification_scales.h"
 #include "project/field_container.h"
 
 #include <QDir>
@@ -79,7 +80,8 @@ class ToolReportTest : public QObject {
 
     // The five demo fields graded in both scales of "Демо" ("Зерно x100": Балл 1…8,
     // "Зерно x200": Балл 5…10), field 3 current, scale 0 selected.
-    QString writeProject(const QString &name, const QString &standard = QStringLiteral("Демо"))
+    QString writeProject(const QString &name, const QString &standard = QStringLiteral("Демо"),
+                         double pixelSize = 1.0)
     {
         auto fields = std::make_unique<FieldContainer>();
         const int grainX100[] = {5, 4, 6, 5, 7};
@@ -92,7 +94,7 @@ class ToolReportTest : public QObject {
         fields->SetCurrentField(2);
         fields->SetProjectStandardName(standard);
         fields->Header().ScaleIndex = 0;
-        fields->Header().PixelSize = 1.0;
+        fields->Header().PixelSize = pixelSize;
         fields->Header().Unit = 3;
         const QString path = QDir(m_work).filePath(QStringLiteral("GWBase/") + name);
         const Outcome o = fields->SaveToFile(path);
@@ -191,6 +193,49 @@ private slots:
         QVERIFY2(run.err.contains(QStringLiteral("picture is left out")), qPrintable(run.err));
         QCOMPARE(reportContent(out), (QStringList{kTitle, QStringLiteral("PIC"), QStringLiteral("PIC"),
                                                   QStringLiteral("P Результат : Балл 5-Балл 5")}));
+    }
+
+    void magnificationScaleOfTheProject_data()
+    {
+        QTest::addColumn<double>("pixelSize");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("reduced");
+        // 2 µm per pixel matches "B" and "C": the last one wins. At x100 the 1600-pixel
+        // field would print 907 points wide: halved once to fit the page.
+        QTest::newRow("matching scale") << 2.0 << QStringLiteral("P Поле 3.jpg Увеличение x50") << true;
+        // No scale of 7 µm: the table's own choice "A" (0.5 µm per pixel) stays.
+        QTest::newRow("no match") << 7.0 << QStringLiteral("P Поле 3.jpg Увеличение x100") << false;
+    }
+
+    void magnificationScaleOfTheProject()
+    {
+        QFETCH(double, pixelSize);
+        QFETCH(QString, caption);
+        QFETCH(bool, reduced);
+        const QString scalesPath = QDir(m_work).filePath(QStringLiteral("Data/data.mst"));
+        QFile original(scalesPath);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray kept = original.readAll();
+        original.close();
+        MagnificationScaleTable table;
+        table.Count = 3;
+        table.SelectedIndex = 1;
+        table.Scales[0] = {QStringLiteral("A"), 0.5, 3};
+        table.Scales[1] = {QStringLiteral("B"), 2.0, 3};
+        table.Scales[2] = {QStringLiteral("C"), 2.0, 3};
+        QVERIFY(table.Save(scalesPath).ok());
+
+        const QString project = writeProject(QStringLiteral("масштаб.gwb"), QStringLiteral("Демо"), pixelSize);
+        const QString out = m_dir.filePath(QStringLiteral("масштаб.docx"));
+        const ToolRun run = runTool({QStringLiteral("report"), project, QStringLiteral("--workdir"), m_work,
+                                     QStringLiteral("--out"), out, QStringLiteral("--sections"), QStringLiteral("image")});
+        QFile restore(scalesPath);
+        QVERIFY(restore.open(QIODevice::WriteOnly));
+        restore.write(kept);
+        restore.close();
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(reportContent(out), (QStringList{QStringLiteral("PIC"), caption}));
+        QCOMPARE(run.err.contains(QStringLiteral("note: Изображение превышает размер страницы!")), reduced);
     }
 
     void refusals()

@@ -1,6 +1,7 @@
 #include "report/report_results.h"
 
 #include "project/field_container.h"
+#include "project/grading.h"
 #include "standards/standard_container.h"
 
 #include <algorithm>
@@ -61,14 +62,10 @@ QString OverallResultText(const StandardContainer &standard, const FieldContaine
 QStringList ReportValueTexts(const StandardContainer &standard, const FieldContainer &fields, int i,
                              bool projectMatchesStandard)
 {
-    QStringList texts;
-    texts.reserve(fields.Count());
-    const int n = standard.GetImageCount(i);
-    for (int f = 0; f < fields.Count(); ++f) {
-        const int value = projectMatchesStandard && i >= 0 && i < FieldContainer::MaxScales ? fields.GetValue(f, i) : 0;
-        texts << (value >= 1 && value <= n ? standard.GetImageName(i, value - 1) : QStringLiteral("-"));
-    }
-    return texts;
+    QStringList names;
+    for (int k = 0; k < standard.GetImageCount(i); ++k)
+        names << standard.GetImageName(i, k);
+    return ValueColumnTexts(fields, i, names, projectMatchesStandard);
 }
 
 } // namespace gradix
