@@ -28,7 +28,7 @@ bool isBarGrey(QRgb pixel)
 
 // The runs of bar grey along one row of the raster, (start, length) pairs, at least as
 // long as the narrowest bar (antialiased text has grey pixels too, in short runs).
-constexpr int kNarrowestBar = 8;
+constexpr int kNarrowestBar = 5;
 
 QList<QPair<int, int>> greyRuns(const QImage &image, int y)
 {

@@ -1,6 +1,7 @@
 // A real reader opens a report with every section: LibreOffice converts it to PDF, and the
 // PDF holds the title, the table headers, the picture caption, the result line and the
 // pictures (the field and one histogram per graded scale).
+#include "report/histogram_picture.h"
 #include "report/report_run.h"
 #include "report_fixtures.h"
 #include "scripted_prompter.h"
@@ -90,7 +91,14 @@ private slots:
         QVERIFY2(!images.isNull(), qPrintable(diagnostics));
         const QStringList lines = images.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QVERIFY2(lines.size() - 2 == 3, qPrintable(images)); // two header lines, then one per image
-        QVERIFY2(images.count(QStringLiteral("1600   900")) == 2, qPrintable(images));
+        const QSize fallback = kHistogramPictureSize * kHistogramRasterScale;
+        int histograms = 0;
+        for (const QString &line : lines.mid(2)) {
+            const QStringList columns = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (columns.size() > 4 && columns[3].toInt() == fallback.width() && columns[4].toInt() == fallback.height())
+                ++histograms;
+        }
+        QVERIFY2(histograms == 2, qPrintable(images));
     }
 };
 

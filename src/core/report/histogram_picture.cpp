@@ -141,10 +141,13 @@ void paintHistogram(QPainter &painter, const ScaleResults &results, bool markers
         const double barWidth = categoryWidth * kBarWidth;
         const QRectF bar(QPointF(centre - barWidth / 2, yOf(std::max(0.0, value))),
                          QPointF(centre + barWidth / 2, plot.bottom()));
+        // Bars are upright rectangles: drawn without smoothing their edges stay sharp.
+        painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setPen(QPen(kBarColour.darker(130), 1));
         painter.setBrush(kBarColour);
         if (bar.height() > 0.0)
             painter.drawRect(bar);
+        painter.setRenderHint(QPainter::Antialiasing, true);
 
         painter.setFont(axisFont);
         painter.setPen(Qt::black);

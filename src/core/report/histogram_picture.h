@@ -16,10 +16,12 @@ namespace gradix {
 // it (one decimal for percentages, whole counts otherwise) on white.
 //
 // The picture is a vector drawing (SVG) of kHistogramPictureSize pixels with a raster
-// fallback rendered at kHistogramRasterScale times that size, which is print resolution
-// at the size the report pastes it. Text needs a QGuiApplication.
+// fallback rendered at kHistogramRasterScale times that size: pasted at 70 % the chart is
+// 14.8 cm wide, and the fallback prints at about 200 dots per inch (readers that show
+// the fallback print from it; twice the size costs twice the time for no visible gain).
+// Text needs a QGuiApplication.
 inline constexpr QSize kHistogramPictureSize(800, 450);
-inline constexpr int kHistogramRasterScale = 2;
+inline constexpr double kHistogramRasterScale = 1.5;
 
 Picture DrawHistogramPicture(const ScaleResults &results, bool markers, const QColor &background = Qt::white);
 
