@@ -1,4 +1,5 @@
 #pragma once
+#include "dialogs/dialog_support.h"
 #include "measure/magnification_scales.h"
 #include "measure/scale_bar_settings.h"
 #include "project/field_container.h"
@@ -8,9 +9,12 @@
 #include <QDateTime>
 #include <QImage>
 #include <QMainWindow>
+#include <QPoint>
 #include <functional>
 #include <memory>
+#include <optional>
 
+class QAction;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -24,8 +28,18 @@ class QToolButton;
 
 namespace gradix {
 
+class MagnificationScaleEditor;
 class Prompter;
 class ReferenceStrip;
+class StandardEditor;
+class TAdImageForm;
+class TKalibWin;
+class TKalkMastDialog;
+class TMstDialog;
+class TScaleDialog;
+class TSetScaleForm;
+class TStandartDialog;
+struct DialogSet;
 class ResultsPanel;
 class ScaledImageView;
 struct ScaleResults;
@@ -91,6 +105,32 @@ public:
     int ChosenReferenceIndex() const;
     Prompter &Prompts() { return m_prompter; }
 
+    // --- dialogs ---
+    // The editing dialogs, created with the window and reused.
+    DialogSet &Dialogs() { return *m_dialogs; }
+    // How each dialog is shown; an empty entry keeps the one in use. The workstation runs
+    // each dialog's own event loop; tests answer the showings in its place.
+    struct DialogShows {
+        ShowDialog<TStandartDialog> Standart;
+        ShowDialog<TScaleDialog> Scale;
+        ShowDialog<TMstDialog> Mst;
+        ShowDialog<TKalibWin> KalibWin;
+        ShowDialog<TKalkMastDialog> KalkMast;
+        ShowDialog<TAdImageForm> AdImage;
+        ShowDialog<TSetScaleForm> SetScale;
+    };
+    void SetDialogShows(const DialogShows &shows);
+
+    // --- mouse on the field view (Image) and the reference view (sImage), in control pixels ---
+    // With no tool a drag pans the view; with the line tool a drag over the field view
+    // draws a line and measures it on release.
+    void ImageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint &point);
+    void ImageMouseMove(Qt::KeyboardModifiers shift, const QPoint &point);
+    void ImageMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint &point);
+    void sImageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint &point);
+    void sImageMouseMove(Qt::KeyboardModifiers shift, const QPoint &point);
+    void sImageMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint &point);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -126,6 +166,24 @@ private:
     void ComboDiopChange(int index);
     void MastListChange(int index);
 
+    // magnification scales (tool bar)
+    void AddScaleClick();
+    void EditScaleClick();
+    void RemScaleClick();
+    // MastList rebuilt from the table in memory, with `item` selected (none when out of range).
+    void FillMastList(int item);
+
+    // measuring tools and the scale bar
+    void ConnectMeasureHandlers();
+    void ToolButtonPointerClick();
+    void ToolButtonLineClick();
+    void ToolButton3Click();
+    void ScaleKindClick(int kind); // pm1Click, pm2Click, pm3Click
+    void N5Click();
+    void N6Click();
+    void SaveScaleBarSettings();
+    QAction *ScaleMenuItem(const QString &name) const;
+
     // field list and view
     void AddButtonClick();
     void RemButtonClick();
@@ -154,14 +212,17 @@ private:
     void LoadButtonClick();
     void ProcentClick(); // "Маркеры" is handled by the results page itself
 
-    // standard and scale editing: the dialogs come later
-    void AddStdButClick() {}
-    void EditStdButClick() {}
-    void DelStdButClick() {}
-    void AddScalButClick() {}
-    void EditScalButClick() {}
-    void RemScalButClick() {}
-    void SetImageButtonClick() {}
+    // standard and scale editing
+    void CreateDialogs();
+    void AddStdButClick();
+    void EditStdButClick();
+    void DelStdButClick();
+    void AddScalButClick();
+    void EditScalButClick();
+    void RemScalButClick();
+    void SetImageButtonClick();
+    QStringList ListedStandardNames() const;
+    QString SelectedCellText(QTableWidget *grid, int column) const;
 
     // grids: selection moved from code acts as a click when the row changes
     void SelectGridRow(QTableWidget *grid, int row);
@@ -212,6 +273,20 @@ private:
     bool m_projectRefused = false; // Data/data.gwb was refused at start
     bool m_scalesRefused = false;  // Data/data.mst was refused at start
     bool m_resizePending = false;
+
+    // mouse state of the two views
+    bool m_fieldPressed = false;
+    QPoint m_fieldStart;
+    QPoint m_fieldEnd;
+    bool m_referencePressed = false;
+    QPoint m_referenceStart;
+
+    // dialogs and the editing logic behind the buttons
+    std::unique_ptr<DialogSet> m_dialogs;
+    std::unique_ptr<StandardEditor> m_standardEditor;
+    std::unique_ptr<MagnificationScaleEditor> m_scaleEditor;
+    ShowDialog<TAdImageForm> m_showAdImage;
+    ShowDialog<TSetScaleForm> m_showSetScale;
 
     // controls
     QToolBar *m_toolBar = nullptr;
