@@ -206,6 +206,14 @@ private slots:
         for (int i = 0; i < 5; ++i)
             QCOMPARE(int(form->Fields().GetValue(i, 0)), QList<int>({1, 1, 2, 0, 3})[i]);
 
+        // Every assignment is already on disk: a crash now would lose nothing.
+        FieldContainer kept;
+        QVERIFY(kept.LoadFromFile(dir.path() + "/Data/data.gwb").ok());
+        QCOMPARE(kept.Count(), 5);
+        QCOMPARE(kept.GetProjectStandardName(), form->Standard().GetStandardName());
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(int(kept.GetValue(i, 0)), QList<int>({1, 1, 2, 0, 3})[i]);
+
         // The results page is brought up to date as it comes into view.
         ResultsPanel *results = form->findChild<ResultsPanel *>();
         Find<QTabWidget>(form.get(), "AnalizMode")->setCurrentIndex(2);
@@ -430,19 +438,24 @@ private slots:
         QCOMPARE(Find<QTableWidget>(form.get(), "SatdList")->currentRow(), 1); // the row of the loaded one
 
         // A damaged project chosen with "Загрузить" leaves the listed fields as they are.
+        const QByteArray refused = ReadAll(damagedProject.fileName());
+        const QString damagedCopy = dir.path() + "/GWBase/битый.gwb";
+        QDir().mkpath(dir.path() + "/GWBase");
+        QVERIFY(QFile::copy(damagedProject.fileName(), damagedCopy));
         const QStringList fields = WriteFields(dir.path(), 2);
         prompter.expectOpenFiles(fields);
         Click(form.get(), "AddButton");
-        prompter.expectOpenFile(damagedProject.fileName());
-        prompter.expectError(QStringLiteral("data.gwb"));
+        prompter.expectOpenFile(damagedCopy);
+        prompter.expectError(QStringLiteral("битый.gwb"));
         Click(form.get(), "LoadButton");
         QVERIFY(!Find<QTableWidget>(form.get(), "ListIm")->isHidden());
         QCOMPARE(form->Fields().Count(), 2);
         QCOMPARE(form->FieldCount(), 2);
         QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
 
-        // Exit writes the workspace over the refused project and keeps its bytes beside it.
-        const QByteArray refused = ReadAll(damagedProject.fileName());
+        // The first change writes the workspace over the refused project and keeps its
+        // bytes beside it; exit writes it again.
+        QCOMPARE(ReadAll(damagedProject.fileName() + ".bad"), refused);
         form->close();
         QCOMPARE(ReadAll(damagedProject.fileName() + ".bad"), refused);
         FieldContainer written;

@@ -182,7 +182,11 @@ private slots:
         QCOMPARE(panel.statTable()->width(), 600 - 97 - 3);
         const int client = ResultsPanel::TableClientWidth(panel.statTable());
         QVERIFY(client < 500 && client > 450);
-        QCOMPARE(panel.statTable()->columnWidth(0), client - 40 - 10);
+        // The value column is at least the grid's default 40 and wide enough for its header.
+        const int valueWidth = client - 10 - panel.statTable()->columnWidth(0);
+        const QFontMetrics metrics(panel.statTable()->horizontalHeader()->font());
+        QVERIFY(valueWidth >= 40);
+        QVERIFY(valueWidth > metrics.horizontalAdvance(QStringLiteral("Значение")));
         panel.ShowResults(fiveFields());
         QCOMPARE(panel.statTable()->rowHeight(0), 16);
     }

@@ -1,26 +1,53 @@
 #include "formats/cp1251.h"
 
 #include <iconv.h>
-#include <cerrno>
 #include <vector>
 
 namespace gradix {
 namespace {
 
-// Converts with iconv; nothing when a character cannot be converted.
-std::optional<QByteArray> convert(const char *to, const char *from, const QByteArray &input)
+// One conversion descriptor per direction and thread, opened once: opening one costs more
+// than converting a path, and a project file holds a thousand of them.
+class Converter {
+public:
+    Converter(const char *to, const char *from) : m_cd(iconv_open(to, from)) {}
+    ~Converter()
+    {
+        if (valid()) iconv_close(m_cd);
+    }
+    Converter(const Converter &) = delete;
+    Converter &operator=(const Converter &) = delete;
+
+    // Nothing when a character cannot be converted.
+    std::optional<QByteArray> convert(const QByteArray &input)
+    {
+        if (!valid()) return std::nullopt;
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr); // back to the initial state
+        std::vector<char> out(size_t(input.size()) * 4 + 4);
+        char *in = const_cast<char *>(input.constData());
+        size_t inLeft = size_t(input.size());
+        char *outPtr = out.data();
+        size_t outLeft = out.size();
+        const size_t rc = iconv(m_cd, &in, &inLeft, &outPtr, &outLeft);
+        if (rc == size_t(-1) || inLeft != 0) return std::nullopt;
+        return QByteArray(out.data(), qsizetype(out.size() - outLeft));
+    }
+
+private:
+    bool valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+    iconv_t m_cd;
+};
+
+std::optional<QByteArray> toCp1251(const QByteArray &utf8)
 {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-    std::vector<char> out(size_t(input.size()) * 4 + 4);
-    char *in = const_cast<char *>(input.constData());
-    size_t inLeft = size_t(input.size());
-    char *outPtr = out.data();
-    size_t outLeft = out.size();
-    const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-    iconv_close(cd);
-    if (rc == size_t(-1) || inLeft != 0) return std::nullopt;
-    return QByteArray(out.data(), qsizetype(out.size() - outLeft));
+    thread_local Converter converter("CP1251", "UTF-8");
+    return converter.convert(utf8);
+}
+
+std::optional<QByteArray> fromCp1251(const QByteArray &cp1251)
+{
+    thread_local Converter converter("UTF-8", "CP1251");
+    return converter.convert(cp1251);
 }
 
 } // namespace
@@ -28,17 +55,17 @@ std::optional<QByteArray> convert(const char *to, const char *from, const QByteA
 std::optional<QByteArray> encodeCp1251(const QString &text)
 {
     if (text.isEmpty()) return QByteArray();
-    return convert("CP1251", "UTF-8", text.toUtf8());
+    return toCp1251(text.toUtf8());
 }
 
 QString decodeCp1251(const QByteArray &bytes)
 {
     if (bytes.isEmpty()) return QString();
-    if (auto utf8 = convert("UTF-8", "CP1251", bytes)) return QString::fromUtf8(*utf8);
+    if (auto utf8 = fromCp1251(bytes)) return QString::fromUtf8(*utf8);
     // Only 0x98 is undefined in CP1251: decode byte by byte, replacing it.
     QString text;
     for (char c : bytes) {
-        auto one = convert("UTF-8", "CP1251", QByteArray(1, c));
+        auto one = fromCp1251(QByteArray(1, c));
         text += one ? QString::fromUtf8(*one) : QString(QChar::ReplacementCharacter);
     }
     return text;

@@ -532,6 +532,18 @@ void TMainForm::FormClose()
     m_scrollBut->Clear();
 }
 
+void TMainForm::KeepProject()
+{
+    if (m_projectRefused) {
+        KeepRefusedFile(m_paths.ProjectPath);
+        m_projectRefused = false;
+    }
+    const Outcome written = SaveProject(m_paths.ProjectPath);
+    if (!written && !m_keepFailureReported)
+        m_prompter.error(written.message());
+    m_keepFailureReported = !written;
+}
+
 void TMainForm::KeepRefusedFile(const QString &path)
 {
     const QString copy = path + QStringLiteral(".bad");

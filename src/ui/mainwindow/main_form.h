@@ -159,6 +159,9 @@ private:
     void LoadScaleBarSettings();
     void SaveStandard();
     static void KeepRefusedFile(const QString &path);
+    // Writes the workspace to Data/data.gwb after every change of the fields or their values,
+    // so a crash or a power cut loses at most the change being made.
+    void KeepProject();
 
     // tool bar
     void ExitButtonClick();
@@ -271,6 +274,7 @@ private:
     bool m_created = false;
     bool m_closed = false;
     bool m_projectRefused = false; // Data/data.gwb was refused at start
+    bool m_keepFailureReported = false; // a failed write of the kept project was shown once
     bool m_scalesRefused = false;  // Data/data.mst was refused at start
     bool m_resizePending = false;
 

@@ -64,6 +64,7 @@ void TMainForm::AddButtonClick()
     ShowFieldFile(m_fields->GetCurrentFieldPath());
     ShowFieldControls(true);
     UpdateSetBall();
+    KeepProject();
 }
 
 void TMainForm::AppendFieldRow(const QString &path)
@@ -93,6 +94,7 @@ void TMainForm::AddFieldFile(const QString &path)
     }
     ShowFieldFile(path);
     ShowFieldControls(true);
+    KeepProject();
 }
 
 void TMainForm::RemButtonClick()
@@ -120,6 +122,7 @@ void TMainForm::RemButtonClick()
     }
     UpdateSetBall();
     UpdateResults();
+    KeepProject();
 }
 
 void TMainForm::RemAllButtonClick()
@@ -132,6 +135,7 @@ void TMainForm::RemAllButtonClick()
     m_fields->Reset();
     UpdateResults();
     m_setBall->setEnabled(false);
+    KeepProject();
 }
 
 void TMainForm::ListImClick()

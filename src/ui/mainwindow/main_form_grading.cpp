@@ -143,6 +143,7 @@ void TMainForm::SetBallClick()
         m_fields->SetCurrentField(row + 1);
         ShowFieldFile(m_fields->GetCurrentFieldPath());
     }
+    KeepProject();
 }
 
 void TMainForm::ShowFirstField()

@@ -176,6 +176,7 @@ void TMainForm::ClearButtonClick()
     for (int i = 0; i < rows; ++i)
         SetCell(m_listIm, i, 2, QStringLiteral("-"));
     UpdateResults();
+    KeepProject();
 }
 
 void TMainForm::SaveButtonClick()

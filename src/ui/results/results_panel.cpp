@@ -1,4 +1,6 @@
 #include "results/results_panel.h"
+
+#include <QFontMetrics>
 #include "project/scale_results.h"
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -252,7 +254,11 @@ void ResultsPanel::layoutTo(int histogramHeight, int pageClientWidth)
     m_histogram->setFixedHeight(std::max(0, histogramHeight));
     const int tableWidth = std::max(0, pageClientWidth - DatBtnWidth - 3);
     m_statTable->setFixedWidth(tableWidth);
-    m_statTable->setColumnWidth(0, std::max(0, TableClientWidth(m_statTable) - DefaultColumnWidth - 10));
+    // The value column keeps the grid's default width, widened to its header: the
+    // system font is larger than the classic 8-point one and "Значение" must not be cut.
+    const QFontMetrics metrics(m_statTable->horizontalHeader()->font());
+    const int valueWidth = std::max(DefaultColumnWidth, metrics.horizontalAdvance(QStringLiteral("Значение")) + 16);
+    m_statTable->setColumnWidth(0, std::max(0, TableClientWidth(m_statTable) - valueWidth - 10));
 }
 
 } // namespace gradix
