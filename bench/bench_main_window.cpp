@@ -5,7 +5,9 @@
 //  - choosing a scale of 100 reference pictures of 1024 × 768 (strip, list and reference
 //    view rebuilt and painted) over 150 ms with an empty glyph cache and over 30 ms with
 //    the glyphs held;
-//  - changing the zoom on a 4000 × 3000 field over 50 ms.
+//  - changing the zoom on a 4000 × 3000 field over 50 ms;
+//  - switching on the scale bar as a grid with a line every view pixel over that field
+//    (drawn at x(1/2), 2000 × 1500), until it is painted, over 50 ms.
 #include "formats/image_io.h"
 #include "mainwindow/main_form.h"
 #include "measure/magnification_scales.h"
@@ -19,6 +21,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 #include <chrono>
@@ -298,12 +301,55 @@ void BM_ZoomChangeOver50ms(benchmark::State &state)
     state.counters["paints"] = double(counter.paints) / double(state.iterations());
 }
 
+// The scale-bar button pressed on and off on the 4000 × 3000 field at x(1/2); only the
+// press that shows the grid (and its painting) is timed.
+void BM_ScaleBarGridStep1Over50ms(benchmark::State &state)
+{
+    Workspace &w = Shared();
+    Window window(w.folder);
+    window.Find<QTabWidget>("AnalizMode")->setCurrentIndex(1);
+    QComboBox *zoom = window.Find<QComboBox>("ComboDiop");
+    zoom->setCurrentIndex(2);
+    emit zoom->activated(2);
+    QComboBox *mast = window.Find<QComboBox>("MastList");
+    mast->setCurrentIndex(0);
+    emit mast->activated(0);
+    // One division of one field pixel is half a view pixel: a line every view pixel.
+    window.form->ScaleBar().Kind = 3;
+    window.form->ScaleBar().DivisionValue = 1.0;
+    QToolButton *bar = window.Find<QToolButton>("ToolButton3");
+    window.Paint();
+    PaintCounter counter;
+    window.Find<QWidget>("Image")->installEventFilter(&counter);
+    Clock::duration total{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        bar->click();
+        window.Paint();
+        total += Clock::now() - t0;
+        state.PauseTiming();
+        bar->click();
+        window.Paint();
+        state.ResumeTiming();
+    }
+    if (!window.form->ScaleBarVisible() && window.form->ScaleBar().Kind == 3) {
+        const QSize drawn = window.Find<QWidget>("Image")->size();
+        state.counters["drawn_w"] = drawn.width();
+        state.counters["drawn_h"] = drawn.height();
+    }
+    state.counters["show_ms"] = Ms(total) / double(state.iterations());
+    state.counters["ratio"] = Ms(total) / double(state.iterations()) / 50.0;
+    state.counters["limit_ms"] = 50.0;
+    state.counters["paints"] = double(counter.paints) / double(state.iterations());
+}
+
 } // namespace
 
 BENCHMARK(BM_ShowFieldOverRawDecode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ChooseScaleColdOver150ms)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ChooseScaleWarmOver30ms)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ZoomChangeOver50ms)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ScaleBarGridStep1Over50ms)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char **argv)
 {

@@ -24,3 +24,13 @@ function(gradix_add_tests_in dir)
     gradix_add_test(${dir}_${stem} SOURCES ${src} LIBS ${T_LIBS})
   endforeach()
 endfunction()
+
+# gradix_moc_follows_sources(TARGET SOURCES...): a globbed target whose file list changes
+# (a header added by a merge) must have moc run again; Ninja's autogen step only watches
+# the files it already knew. A list file that changes with the sources makes it rerun.
+function(gradix_moc_follows_sources target)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+  string(REPLACE ";" "\n" content "${ARGN}")
+  file(CONFIGURE OUTPUT ${list_file} CONTENT "${content}\n")
+  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${list_file})
+endfunction()

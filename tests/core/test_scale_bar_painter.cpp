@@ -416,6 +416,45 @@ private slots:
         QVERIFY(QString::fromUtf8(picture.svg).contains(
             ScaleBarReportLabel(5.0f, QStringLiteral("мм"))));
     }
+    void paintedPieceByPieceAsWhole_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<float>("division");
+        QTest::addColumn<QRect>("part");
+        QTest::newRow("segment, the whole") << 1 << 60.0f << QRect(0, 0, 300, 200);
+        QTest::newRow("segment, through its label") << 1 << 60.0f << QRect(30, 160, 90, 40);
+        QTest::newRow("crosshair, the centre") << 2 << 10.0f << QRect(120, 80, 61, 41);
+        QTest::newRow("crosshair, a corner") << 2 << 10.0f << QRect(250, 0, 50, 50);
+        QTest::newRow("grid every pixel, a piece") << 3 << 1.0f << QRect(17, 33, 40, 29);
+        QTest::newRow("grid, across a line") << 3 << 25.0f << QRect(170, 95, 13, 60);
+    }
+    void paintedPieceByPieceAsWhole()
+    {
+        QFETCH(int, kind);
+        QFETCH(float, division);
+        QFETCH(QRect, part);
+        const QImage whole = Drawn(kind, division, 1.0f, 300, 200);
+        // A piece holding only the pixels of `part`, painted in the whole picture's coordinates.
+        QImage piece = Picture(300, 200).copy(part);
+        QPainter painter(&piece);
+        painter.translate(-part.topLeft());
+        PaintScaleBar(painter, QSize(300, 200), part, kind, division, 1.0f, QColor(Ink), QStringLiteral("100.00"),
+                      QStringLiteral("мкм"));
+        painter.end();
+        QCOMPARE(piece, whole.copy(part));
+    }
+    void paintedWithinItsPartOnly()
+    {
+        QImage picture = Picture(300, 200);
+        QPainter painter(&picture);
+        PaintScaleBar(painter, picture.size(), QRect(0, 0, 150, 200), 3, 10.0f, 1.0f, QColor(Ink), QString(),
+                      QString());
+        painter.end();
+        // The grid line at x = 150 covers columns 149 and 150; only 149 is in the part.
+        QVERIFY(Is(picture, 149, 3, Ink));
+        for (int x = 150; x < 300; ++x)
+            QVERIFY(Is(picture, x, 3, Ground));
+    }
     void reportOfNothing()
     {
         const ScaleBarPicture picture = DrawScaleBarMetafile(QImage(), 1, 100.0f, 10.0f, QString());

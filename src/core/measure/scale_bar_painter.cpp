@@ -199,12 +199,27 @@ void DrawScaleBar(int kind, float division, float pixelLength, const QColor &col
 {
     if (picture.isNull())
         return;
-    const int w = picture.width();
-    const int h = picture.height();
+    QPainter painter(&picture);
+    PaintScaleBar(painter, picture.size(), picture.rect(), kind, division, pixelLength, colour,
+                  valueText, unitText);
+}
+
+void PaintScaleBar(QPainter &painter, const QSize &whole, const QRect &clip, int kind,
+                   float division, float pixelLength, const QColor &colour,
+                   const QString &valueText, const QString &unitText)
+{
+    const int w = whole.width();
+    const int h = whole.height();
+    const QRect area = clip.intersected(QRect(QPoint(0, 0), whole));
+    if (area.isEmpty())
+        return;
     const int step = ScaleBarStep(division, pixelLength);
     const QColor lineColour = Opaque(colour);
 
-    QPainter painter(&picture);
+    painter.save();
+    painter.setClipRect(area);
+    // The label measures the same on a picture and on a control.
+    painter.setFont(QFont());
     if (DrawsSegment(kind) && h > 30) {
         const QString label = valueText + QLatin1Char(' ') + unitText;
         const QFontMetrics metrics = painter.fontMetrics();
@@ -220,9 +235,16 @@ void DrawScaleBar(int kind, float division, float pixelLength, const QColor &col
         painter.fillRect(HorizontalLine(y, 15, 15 + step), lineColour);
         painter.fillRect(VerticalLine(15, h - 17, h - 12), lineColour);
         painter.fillRect(VerticalLine(15 + step, h - 17, h - 12), lineColour);
+        painter.restore();
         return;
     }
-    FillAll(painter, AxesAndTicks(QSize(w, h), FallbackStyle(kind), step), lineColour);
+    std::vector<QRect> rects = AxesAndTicks(QSize(w, h), FallbackStyle(kind), step);
+    for (const QRect &r : rects) {
+        const QRect part = r.intersected(area);
+        if (!part.isEmpty())
+            painter.fillRect(part, lineColour);
+    }
+    painter.restore();
 }
 
 QString ScaleBarReportLabel(float divisionValue, const QString &unitText,

@@ -6,6 +6,9 @@
 #include <QSize>
 #include <QString>
 
+class QPainter;
+class QRect;
+
 namespace gradix {
 
 // The measuring overlay laid over a field picture: a labelled segment in the lower left
@@ -22,6 +25,13 @@ int ScaleBarStep(float division, float pixelLength);
 // white. Lines are `colour`, two pixels thick.
 void DrawScaleBar(int kind, float division, float pixelLength, const QColor &colour,
                   QImage &picture, const QString &valueText, const QString &unitText);
+
+// The same overlay for a picture of `whole` size, drawn through `painter` (whose
+// coordinates are that picture's pixels) and only within `clip`: a view that rescales
+// only the part in sight lays the overlay over that part alone.
+void PaintScaleBar(QPainter &painter, const QSize &whole, const QRect &clip, int kind,
+                   float division, float pixelLength, const QColor &colour,
+                   const QString &valueText, const QString &unitText);
 
 // The segment label of the report: a division above 10 as a whole number (truncated),
 // otherwise the number in general notation with up to 15 significant digits and

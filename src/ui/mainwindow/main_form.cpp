@@ -1,4 +1,7 @@
 #include "mainwindow/main_form.h"
+#include "dialogs/dialog_set.h"
+#include "editing/magnification_scale_editor.h"
+#include "editing/standard_editor.h"
 #include "mainwindow/reference_strip.h"
 #include "mainwindow/scaled_image_view.h"
 #include "mainwindow/toolbar_icons.h"
@@ -112,6 +115,7 @@ TMainForm::TMainForm(const QString &programFolder, const QStringList &arguments,
     BuildImagePanel();
     BuildAnalizMode();
     ConnectHandlers();
+    CreateDialogs();
 
     FormCreate();
     m_created = true;
@@ -222,11 +226,8 @@ void TMainForm::BuildToolBar()
     m_about = tool(QStringLiteral("About"), QStringLiteral("about"), QStringLiteral("О программе"));
     m_exitButton = tool(QStringLiteral("ExitButton"), QStringLiteral("exit"), QStringLiteral("Завершение работы"));
 
-    // Their work arrives with the capture, scanning, measuring, scale-bar and
-    // magnification features.
-    for (QWidget *later : std::initializer_list<QWidget *>{m_videoSource, m_scanerBnt, m_toolButtonPointer,
-                                                           m_toolButtonLine, m_toolButton3, m_addScale, m_editScale,
-                                                           m_remScale})
+    // Their work arrives with the capture and scanning features.
+    for (QWidget *later : std::initializer_list<QWidget *>{m_videoSource, m_scanerBnt})
         later->setEnabled(false);
 }
 
@@ -426,6 +427,10 @@ void TMainForm::ConnectHandlers()
     connect(m_remAllButton, &QToolButton::clicked, this, [this] { RemAllButtonClick(); });
     connect(m_comboDiop, qOverload<int>(&QComboBox::activated), this, [this](int i) { ComboDiopChange(i); });
     connect(m_mastList, qOverload<int>(&QComboBox::activated), this, [this](int i) { MastListChange(i); });
+    connect(m_addScale, &QToolButton::clicked, this, [this] { AddScaleClick(); });
+    connect(m_editScale, &QToolButton::clicked, this, [this] { EditScaleClick(); });
+    connect(m_remScale, &QToolButton::clicked, this, [this] { RemScaleClick(); });
+    ConnectMeasureHandlers();
 
     for (QTableWidget *grid : {m_listIm, m_satdList, m_scalList}) {
         connect(grid, &QTableWidget::currentCellChanged, this, [this, grid](int row, int, int previousRow, int) {
@@ -577,14 +582,18 @@ void TMainForm::LoadScales()
         m_prompter.error(read.message());
         m_scalesRefused = !missing;
     }
+    FillMastList(m_magnificationScales.SelectedIndex);
+}
+
+void TMainForm::FillMastList(int item)
+{
     const QSignalBlocker blocker(m_mastList);
     m_mastList->clear();
     m_mastList->addItem(QStringLiteral("Масштаб не задан"));
     const int count = std::clamp(m_magnificationScales.Count, 0, MagnificationScaleTable::MaxScales);
     for (int c = 0; c < count; ++c)
         m_mastList->addItem(m_magnificationScales.Scales[size_t(c)].Name);
-    const int selected = m_magnificationScales.SelectedIndex;
-    m_mastList->setCurrentIndex(selected >= 0 && selected < m_mastList->count() ? selected : -1);
+    m_mastList->setCurrentIndex(item >= 0 && item < m_mastList->count() ? item : -1);
 }
 
 void TMainForm::SaveScales()
@@ -655,7 +664,11 @@ void TMainForm::LayoutPanels()
     const int clientWidth = centralWidget()->width();
     const int clientHeight = centralWidget()->height();
     const int half = clientWidth / 2 - 1;
-    m_imagePanel->setGeometry(0, 0, half, clientHeight);
+    // The line tool gives the field panel the whole client area; the pages stay laid out
+    // for when the pointer brings them back.
+    const bool lineTool = m_toolMode == 1;
+    const int panelWidth = lineTool ? clientWidth : half;
+    m_imagePanel->setGeometry(0, 0, panelWidth, clientHeight);
     m_analizMode->setGeometry(half, 0, half, clientHeight);
 
     // Every page has the rect of the current one; the pages not shown get it too, with
@@ -668,16 +681,21 @@ void TMainForm::LayoutPanels()
     }
     const int pageWidth = pageRect.width();
     const int referenceHeight = std::max(0, pageRect.height() - kReferencePanelAllowance);
-    m_referencePanel->setFixedHeight(referenceHeight);
-    m_scrollImage->setFixedSize(pageWidth, referenceHeight);
-    // The label above the field view is as high as the tab bar, so both views line up.
-    m_imInfo->setFixedHeight(std::max(16, m_analizMode->currentWidget()->mapTo(m_analizMode, QPoint(0, 0)).y()));
-
-    m_results->layoutTo(referenceHeight, pageWidth);
+    if (!lineTool) {
+        m_referencePanel->setFixedHeight(referenceHeight);
+        m_scrollImage->setFixedSize(pageWidth, referenceHeight);
+        // The label above the field view is as high as the tab bar, so both views line up.
+        m_imInfo->setFixedHeight(std::max(16, m_analizMode->currentWidget()->mapTo(m_analizMode, QPoint(0, 0)).y()));
+        m_results->layoutTo(referenceHeight, pageWidth);
+    } else {
+        // The hidden page control lays nothing out: the field view takes the panel's
+        // width and the height left above the field list.
+        m_scrollImage->setFixedSize(panelWidth, std::max(0, clientHeight - m_imInfo->height() - kFieldListHeight));
+    }
 
     m_listIm->setColumnWidth(0, 35);
     m_listIm->setColumnWidth(2, 65);
-    m_listIm->setColumnWidth(1, std::max(40, half - 126));
+    m_listIm->setColumnWidth(1, std::max(40, panelWidth - 126));
 
     m_imageList->setFixedWidth(std::max(60, half - 90));
     for (QWidget *panel : {m_imagePanel, m_imageMode, m_dataMode}) {

@@ -10,9 +10,12 @@
 #include <QDateTime>
 #include <QImage>
 #include <QMainWindow>
+#include <QPoint>
 #include <functional>
 #include <memory>
+#include <optional>
 
+class QAction;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -26,8 +29,18 @@ class QToolButton;
 
 namespace gradix {
 
+class MagnificationScaleEditor;
 class Prompter;
 class ReferenceStrip;
+class StandardEditor;
+class TAdImageForm;
+class TKalibWin;
+class TKalkMastDialog;
+class TMstDialog;
+class TScaleDialog;
+class TSetScaleForm;
+class TStandartDialog;
+struct DialogSet;
 class ResultsPanel;
 class ScaledImageView;
 class TSetupReport;
@@ -74,8 +87,8 @@ public:
     // shows "Настройка отчёта" and, on "Отчёт", writes the report to Reports/ in the
     // working folder and opens it with the desktop's application for .docx documents.
     void ToolButtonReportClick();
-    // The report settings dialog, created at its first use and kept with the window, so
-    // its boxes keep the operator's last choice.
+    // The report settings dialog of the dialog set: its boxes keep the operator's last
+    // choice from report to report.
     TSetupReport &SetupReport();
     // How the dialog is shown (its own event loop unless a test answers it) and where the
     // report is opened (the desktop's default application unless a test looks instead).
@@ -107,6 +120,32 @@ public:
     // The reference position chosen in ImageList; −1 when none is chosen.
     int ChosenReferenceIndex() const;
     Prompter &Prompts() { return m_prompter; }
+
+    // --- dialogs ---
+    // The editing dialogs, created with the window and reused.
+    DialogSet &Dialogs() { return *m_dialogs; }
+    // How each dialog is shown; an empty entry keeps the one in use. The workstation runs
+    // each dialog's own event loop; tests answer the showings in its place.
+    struct DialogShows {
+        ShowDialog<TStandartDialog> Standart;
+        ShowDialog<TScaleDialog> Scale;
+        ShowDialog<TMstDialog> Mst;
+        ShowDialog<TKalibWin> KalibWin;
+        ShowDialog<TKalkMastDialog> KalkMast;
+        ShowDialog<TAdImageForm> AdImage;
+        ShowDialog<TSetScaleForm> SetScale;
+    };
+    void SetDialogShows(const DialogShows &shows);
+
+    // --- mouse on the field view (Image) and the reference view (sImage), in control pixels ---
+    // With no tool a drag pans the view; with the line tool a drag over the field view
+    // draws a line and measures it on release.
+    void ImageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint &point);
+    void ImageMouseMove(Qt::KeyboardModifiers shift, const QPoint &point);
+    void ImageMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint &point);
+    void sImageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint &point);
+    void sImageMouseMove(Qt::KeyboardModifiers shift, const QPoint &point);
+    void sImageMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint &point);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -146,6 +185,24 @@ private:
     void ComboDiopChange(int index);
     void MastListChange(int index);
 
+    // magnification scales (tool bar)
+    void AddScaleClick();
+    void EditScaleClick();
+    void RemScaleClick();
+    // MastList rebuilt from the table in memory, with `item` selected (none when out of range).
+    void FillMastList(int item);
+
+    // measuring tools and the scale bar
+    void ConnectMeasureHandlers();
+    void ToolButtonPointerClick();
+    void ToolButtonLineClick();
+    void ToolButton3Click();
+    void ScaleKindClick(int kind); // pm1Click, pm2Click, pm3Click
+    void N5Click();
+    void N6Click();
+    void SaveScaleBarSettings();
+    QAction *ScaleMenuItem(const QString &name) const;
+
     // field list and view
     void AddButtonClick();
     void RemButtonClick();
@@ -178,14 +235,17 @@ private:
     QString ProposedReportTitle() const;
     ReportInput CollectReportInput() const;
 
-    // standard and scale editing: the dialogs come later
-    void AddStdButClick() {}
-    void EditStdButClick() {}
-    void DelStdButClick() {}
-    void AddScalButClick() {}
-    void EditScalButClick() {}
-    void RemScalButClick() {}
-    void SetImageButtonClick() {}
+    // standard and scale editing
+    void CreateDialogs();
+    void AddStdButClick();
+    void EditStdButClick();
+    void DelStdButClick();
+    void AddScalButClick();
+    void EditScalButClick();
+    void RemScalButClick();
+    void SetImageButtonClick();
+    QStringList ListedStandardNames() const;
+    QString SelectedCellText(QTableWidget *grid, int column) const;
 
     // grids: selection moved from code acts as a click when the row changes
     void SelectGridRow(QTableWidget *grid, int row);
@@ -238,6 +298,20 @@ private:
     bool m_scalesRefused = false;  // Data/data.mst was refused at start
     bool m_resizePending = false;
 
+    // mouse state of the two views
+    bool m_fieldPressed = false;
+    QPoint m_fieldStart;
+    QPoint m_fieldEnd;
+    bool m_referencePressed = false;
+    QPoint m_referenceStart;
+
+    // dialogs and the editing logic behind the buttons
+    std::unique_ptr<DialogSet> m_dialogs;
+    std::unique_ptr<StandardEditor> m_standardEditor;
+    std::unique_ptr<MagnificationScaleEditor> m_scaleEditor;
+    ShowDialog<TAdImageForm> m_showAdImage;
+    ShowDialog<TSetScaleForm> m_showSetScale;
+
     // controls
     QToolBar *m_toolBar = nullptr;
     QToolButton *m_videoSource = nullptr;
@@ -289,7 +363,6 @@ private:
     ResultsPanel *m_results = nullptr;
     std::unique_ptr<ScaleResults> m_pendingResults; // computed, not yet on the page
 
-    TSetupReport *m_setupReport = nullptr; // owned by the window as its Qt parent
     ShowDialog<TSetupReport> m_showSetupReport;
     std::unique_ptr<ReportViewer> m_reportViewer = std::make_unique<DesktopReportViewer>();
 };

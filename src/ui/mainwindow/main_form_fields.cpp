@@ -250,6 +250,8 @@ void TMainForm::DrawField(bool centre)
     QScrollBar *vertical = m_scrollImage->verticalScrollBar();
     const int rememberedX = horizontal->value();
     const int rememberedY = vertical->value();
+    // A line being measured is gone with the redraw.
+    m_image->SetMarkLine(std::nullopt);
     if (m_fieldBitmap.isNull() || m_fieldCount <= 0)
         return;
     horizontal->setValue(0);
@@ -287,13 +289,18 @@ void TMainForm::DrawField(bool centre)
     m_image->resize(view.width, view.height);
     if (m_placeholderShown)
         m_scaleBarVisible = false;
+    m_toolButton3->setChecked(m_scaleBarVisible);
     if (m_scaleBarVisible) {
-        const ScaleBarSettings bar = m_scaleBarSettings;
+        // Laid over the picture as the view shows it, at the view's size, so a division
+        // spans `step` view pixels; painted with the part in sight only.
+        const int kind = m_scaleBarSettings.Kind;
+        const QColor colour = m_scaleBarSettings.Color();
         const float division = view.barDivision;
         const float pixelLength = view.screenLength;
-        m_image->SetOverlay([bar, division, pixelLength](QImage &target) {
-            DrawScaleBar(bar.Kind, division, pixelLength, bar.Color(), target,
-                         FormatFixed(bar.DivisionValue, 2), UnitLabel(bar.DivisionUnit));
+        const QString valueText = FormatFixed(m_scaleBarSettings.DivisionValue, 2);
+        const QString unitText = UnitLabel(m_scaleBarSettings.DivisionUnit);
+        m_image->SetOverlay([=](QPainter &painter, const QSize &whole, const QRect &part) {
+            PaintScaleBar(painter, whole, part, kind, division, pixelLength, colour, valueText, unitText);
         });
     } else {
         m_image->SetOverlay({});

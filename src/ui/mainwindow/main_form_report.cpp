@@ -1,4 +1,5 @@
 // The automatic report: the settings dialog, then the composer and the viewer of the core.
+#include "dialogs/dialog_set.h"
 #include "dialogs/setup_report.h"
 #include "mainwindow/main_form.h"
 #include "report/report_composer.h"
@@ -39,9 +40,7 @@ ReportOptions optionsOf(const ReportSettings &settings)
 
 TSetupReport &TMainForm::SetupReport()
 {
-    if (!m_setupReport)
-        m_setupReport = new TSetupReport(this);
-    return *m_setupReport;
+    return *m_dialogs->SetupReport;
 }
 
 QString TMainForm::ProposedReportTitle() const

@@ -1,4 +1,5 @@
 #include "mainwindow/scaled_image_view.h"
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
@@ -33,8 +34,38 @@ void ScaledImageView::SetOverlay(Overlay overlay)
     if (!overlay && !m_overlay)
         return;
     m_overlay = std::move(overlay);
-    InvalidateTile();
     update();
+}
+
+QRect ScaledImageView::MarkLineBounds() const
+{
+    if (!m_markLine)
+        return QRect();
+    // The pen is two pixels wide: a margin of a few pixels covers its ends and corners.
+    return QRect(m_markLine->p1(), m_markLine->p2()).normalized().adjusted(-3, -3, 3, 3);
+}
+
+void ScaledImageView::SetMarkLine(const std::optional<QLine> &line)
+{
+    if (line == m_markLine)
+        return;
+    const QRect before = MarkLineBounds();
+    m_markLine = line;
+    // Only what the line covered and covers now is painted again.
+    update(before.united(MarkLineBounds()));
+}
+
+void ScaledImageView::PaintMarks(QPainter &painter, const QRect &area) const
+{
+    if (m_overlay)
+        m_overlay(painter, size(), area);
+    if (m_markLine) {
+        painter.save();
+        painter.setClipRect(area);
+        painter.setPen(QPen(QColor(255, 0, 0), 2, Qt::SolidLine, Qt::FlatCap));
+        painter.drawLine(*m_markLine);
+        painter.restore();
+    }
 }
 
 void ScaledImageView::InvalidateTile()
@@ -64,7 +95,7 @@ void ScaledImageView::MakeTile(const QRect &wanted)
 {
     const QSize target = size();
     QRect tileRect;
-    if (m_overlay || qint64(target.width()) * target.height() <= kWholeTileLimit) {
+    if (qint64(target.width()) * target.height() <= kWholeTileLimit) {
         tileRect = rect();
     } else {
         // The part in view and half a view on every side, so that scrolling a little
@@ -95,8 +126,6 @@ void ScaledImageView::MakeTile(const QRect &wanted)
     }
     m_tileRect = tileRect;
     m_tileTarget = target;
-    if (m_overlay && m_tileRect == rect())
-        m_overlay(m_tile);
 }
 
 QImage ScaledImageView::RenderArea(const QRect &area)
@@ -108,7 +137,9 @@ QImage ScaledImageView::RenderArea(const QRect &area)
     if (!TileCovers(area))
         MakeTile(area);
     QPainter painter(&out);
-    painter.drawImage(m_tileRect.topLeft() - area.topLeft(), m_tile);
+    painter.translate(-area.topLeft());
+    painter.drawImage(m_tileRect.topLeft(), m_tile);
+    PaintMarks(painter, area);
     return out;
 }
 
@@ -131,6 +162,29 @@ void ScaledImageView::paintEvent(QPaintEvent *event)
     if (!m_tileRect.contains(area))
         painter.fillRect(area, palette().color(backgroundRole()));
     painter.drawImage(m_tileRect.topLeft(), m_tile);
+    PaintMarks(painter, area);
+}
+
+// The control pixel under the pointer.
+static QPoint PixelAt(const QMouseEvent *event)
+{
+    const QPointF p = event->position();
+    return QPoint(int(std::floor(p.x())), int(std::floor(p.y())));
+}
+
+void ScaledImageView::mousePressEvent(QMouseEvent *event)
+{
+    emit mousePressed(event->button(), event->modifiers(), PixelAt(event));
+}
+
+void ScaledImageView::mouseMoveEvent(QMouseEvent *event)
+{
+    emit mouseMoved(event->buttons(), event->modifiers(), PixelAt(event));
+}
+
+void ScaledImageView::mouseReleaseEvent(QMouseEvent *event)
+{
+    emit mouseReleased(event->button(), event->modifiers(), PixelAt(event));
 }
 
 } // namespace gradix

@@ -1,7 +1,9 @@
 #pragma once
 #include <QImage>
+#include <QLine>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 namespace gradix {
 
@@ -20,19 +22,40 @@ public:
     const QImage &Picture() const { return m_picture; }
     bool HasPicture() const { return !m_picture.isNull(); }
 
-    // Drawn over the stretched picture; it receives the picture at the control's whole
-    // size, so the view then rescales the whole picture in one piece.
-    using Overlay = std::function<void(QImage &target)>;
+    // Drawn over the stretched picture whenever part of it is painted, through a painter
+    // in control pixels, for a picture of the control's whole size and only within the
+    // given part. It never changes the picture or the rescaled tile, so switching it on
+    // or off costs no rescale.
+    using Overlay = std::function<void(QPainter &painter, const QSize &whole, const QRect &part)>;
     void SetOverlay(Overlay overlay);
+    bool HasOverlay() const { return bool(m_overlay); }
 
-    // The stretched picture of `area` (in control pixels) as the view draws it.
+    // A line drawn over everything else (the line being measured), in control pixels,
+    // red and two pixels wide; nothing when empty.
+    void SetMarkLine(const std::optional<QLine> &line);
+    const std::optional<QLine> &MarkLine() const { return m_markLine; }
+
+    // The stretched picture of `area` (in control pixels) as the view draws it, with the
+    // overlay and the line.
     QImage RenderArea(const QRect &area);
+
+signals:
+    void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &point);
+    void mouseMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, const QPoint &point);
+    void mouseReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &point);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // Draws the overlay and the line of `area` (control pixels) through `painter`, whose
+    // origin is the control's.
+    void PaintMarks(QPainter &painter, const QRect &area) const;
+    QRect MarkLineBounds() const;
     QRect VisibleArea() const;
     bool TileCovers(const QRect &area) const;
     void MakeTile(const QRect &wanted);
@@ -40,6 +63,7 @@ private:
 
     QImage m_picture;
     Overlay m_overlay;
+    std::optional<QLine> m_markLine;
     QImage m_tile;     // the stretched picture of m_tileRect
     QRect m_tileRect;  // in control pixels
     QSize m_tileTarget; // the control's size the tile was made for
