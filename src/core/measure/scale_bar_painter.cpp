@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QImageWriter>
 #include <QSvgGenerator>
 #include <QtGlobal>
 
@@ -154,13 +155,15 @@ int TruncToInt(double v)
     return int(std::trunc(v));
 }
 
-// The report picture: the graphic, then the overlay in red.
+// The report picture: the graphic (unless the caller embeds it itself), then the
+// overlay in red.
 void PaintReportPicture(QPainter &painter, const QImage &graphic, int kind, int step,
-                        const QString &label)
+                        const QString &label, bool drawGraphic = true)
 {
     const int h = graphic.height();
     const QColor red(255, 0, 0);
-    painter.drawImage(QPoint(0, 0), graphic);
+    if (drawGraphic)
+        painter.drawImage(QPoint(0, 0), graphic);
 
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(12);
@@ -261,6 +264,33 @@ QString ScaleBarReportLabel(float divisionValue, const QString &unitText,
     return number + QLatin1Char(' ') + unitText;
 }
 
+namespace {
+
+// The SVG generator embeds pictures as PNG at the slowest compression, which costs half a
+// second for a field of 1600 x 1200. The field goes in as the first drawing of the
+// document instead, as a PNG compressed for speed (zlib level 1, about the same size).
+void EmbedBackgroundImage(QByteArray &svg, const QImage &graphic)
+{
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        writer.setQuality(80);
+        writer.write(graphic);
+    }
+    const QByteArray element = QByteArrayLiteral("<image x=\"0\" y=\"0\" width=\"") + QByteArray::number(graphic.width())
+        + QByteArrayLiteral("\" height=\"") + QByteArray::number(graphic.height())
+        + QByteArrayLiteral("\" preserveAspectRatio=\"none\" xlink:href=\"data:image/png;base64,") + png.toBase64()
+        + QByteArrayLiteral("\"/>\n");
+    const qsizetype defsEnd = svg.indexOf("</defs>");
+    const qsizetype at = defsEnd < 0 ? -1 : svg.indexOf('\n', defsEnd);
+    if (at >= 0)
+        svg.insert(at + 1, element);
+}
+
+} // namespace
+
 ScaleBarPicture DrawScaleBarMetafile(const QImage &graphic, int kind, float divisionValue,
                                      float divisionInPixels, const QString &unitText)
 {
@@ -283,8 +313,9 @@ ScaleBarPicture DrawScaleBarMetafile(const QImage &graphic, int kind, float divi
         generator.setViewBox(QRect(QPoint(0, 0), result.size));
         generator.setResolution(Dpi);
         QPainter painter(&generator);
-        PaintReportPicture(painter, graphic, kind, step, label);
+        PaintReportPicture(painter, graphic, kind, step, label, false);
     }
+    EmbedBackgroundImage(result.svg, graphic);
 
     result.raster = QImage(result.size, QImage::Format_RGB32);
     const int dotsPerMetre = qRound(Dpi / 0.0254);
