@@ -3,11 +3,15 @@
 #include "commands.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 int main(int argc, char *argv[])
 {
@@ -16,6 +20,13 @@ int main(int argc, char *argv[])
     std::unique_ptr<QCoreApplication> app;
     if (argc > 1 && std::strcmp(argv[1], "report") == 0) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Without a session (cron, a service, root in a console) there is no runtime folder;
+        // make the private one Qt would fall back to, so stderr carries only our own line.
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+            const QByteArray runtime = QDir::tempPath().toUtf8() + "/runtime-" + QByteArray::number(uint(getuid()));
+            if (::mkdir(runtime.constData(), 0700) == 0 || QFileInfo(QString::fromUtf8(runtime)).isDir())
+                qputenv("XDG_RUNTIME_DIR", runtime);
+        }
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
