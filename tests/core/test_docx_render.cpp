@@ -1,39 +1,14 @@
 // A real reader opens the written report: LibreOffice converts it to PDF, and the PDF
 // holds the texts (Russian included), the tables and the pictures.
+#include "external_program.h"
 #include "report/docx_writer.h"
 #include "word_layer_fixtures.h"
 
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace gradix;
-
-namespace {
-
-// Runs a program to its end; its standard output, or a null string when it failed.
-QString run(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
-            int timeoutMs, QString *diagnostics)
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        *diagnostics = QStringLiteral("%1 did not finish: %2").arg(program, process.errorString());
-        return QString();
-    }
-    const QString output = QString::fromUtf8(process.readAllStandardOutput());
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        *diagnostics = QStringLiteral("%1 failed: %2").arg(program, QString::fromUtf8(process.readAllStandardError()));
-        return QString();
-    }
-    return output.isNull() ? QStringLiteral("") : output;
-}
-
-} // namespace
 
 class DocxRenderTest : public QObject {
     Q_OBJECT
@@ -84,16 +59,16 @@ private slots:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), folder.filePath(QStringLiteral("home")));
         QString diagnostics;
-        const QString converted = run(soffice,
-                                      {QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-                                       QStringLiteral("--outdir"), folder.path(), docx},
-                                      environment, 120000, &diagnostics);
+        const QString converted = RunProgram(soffice,
+                                             {QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                                              QStringLiteral("--outdir"), folder.path(), docx},
+                                             environment, 120000, &diagnostics);
         QVERIFY2(!converted.isNull(), qPrintable(diagnostics));
         const QString pdf = folder.filePath(QStringLiteral("report.pdf"));
         QVERIFY2(QFile::exists(pdf), qPrintable(converted));
 
-        const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, environment, 30000,
-                                 &diagnostics);
+        const QString text = RunProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, environment,
+                                        30000, &diagnostics);
         QVERIFY2(!text.isNull(), qPrintable(diagnostics));
         for (const QString &expected :
              {QStringLiteral("Зерно ГОСТ 5639 — образец №7"), QStringLiteral("Отчёт по полям :"),
@@ -103,8 +78,8 @@ private slots:
             QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" missing from:\n") + text));
 
         // Two pictures: the field and the chart's fallback.
-        const QString images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}, environment, 30000,
-                                   &diagnostics);
+        const QString images = RunProgram(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf},
+                                          environment, 30000, &diagnostics);
         QVERIFY2(!images.isNull(), qPrintable(diagnostics));
         const QStringList lines = images.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QVERIFY2(lines.size() - 2 >= 2, qPrintable(images)); // two header lines, then one per image

@@ -1,42 +1,17 @@
 // A real reader opens a report with every section: LibreOffice converts it to PDF, and the
 // PDF holds the title, the table headers, the picture caption, the result line and the
 // pictures (the field and one histogram per graded scale).
+#include "external_program.h"
 #include "report/histogram_picture.h"
 #include "report/report_run.h"
 #include "report_fixtures.h"
 #include "scripted_prompter.h"
 
-#include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
 
 using namespace gradix;
 using namespace report_fixtures;
-
-namespace {
-
-// Runs a program to its end; its standard output, or a null string when it failed.
-QString run(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
-            int timeoutMs, QString *diagnostics)
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        *diagnostics = QStringLiteral("%1 did not finish: %2").arg(program, process.errorString());
-        return QString();
-    }
-    const QString output = QString::fromUtf8(process.readAllStandardOutput());
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        *diagnostics = QStringLiteral("%1 failed: %2").arg(program, QString::fromUtf8(process.readAllStandardError()));
-        return QString();
-    }
-    return output.isNull() ? QStringLiteral("") : output;
-}
-
-} // namespace
 
 class ReportRenderTest : public QObject {
     Q_OBJECT
@@ -66,16 +41,16 @@ private slots:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), ws.path(QStringLiteral("home")));
         QString diagnostics;
-        const QString converted = run(soffice,
-                                      {QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-                                       QStringLiteral("--outdir"), ws.dir.path(), docx},
-                                      environment, 120000, &diagnostics);
+        const QString converted = RunProgram(soffice,
+                                             {QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                                              QStringLiteral("--outdir"), ws.dir.path(), docx},
+                                             environment, 120000, &diagnostics);
         QVERIFY2(!converted.isNull(), qPrintable(diagnostics));
         const QString pdf = ws.path(QStringLiteral("report.pdf"));
         QVERIFY2(QFile::exists(pdf), qPrintable(converted));
 
-        const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, environment, 30000,
-                                 &diagnostics);
+        const QString text = RunProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, environment,
+                                        30000, &diagnostics);
         QVERIFY2(!text.isNull(), qPrintable(diagnostics));
         for (const QString &expected :
              {QStringLiteral("Сталь ГОСТ 5639"), QStringLiteral("Отчёт по полям :"), QStringLiteral("Файл"),
@@ -86,8 +61,8 @@ private slots:
 
         // The field with its scale bar (which the reader may resample to its print size)
         // and the two histograms' fallbacks at print resolution.
-        const QString images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}, environment, 30000,
-                                   &diagnostics);
+        const QString images = RunProgram(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf},
+                                          environment, 30000, &diagnostics);
         QVERIFY2(!images.isNull(), qPrintable(diagnostics));
         const QStringList lines = images.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QVERIFY2(lines.size() - 2 == 3, qPrintable(images)); // two header lines, then one per image
