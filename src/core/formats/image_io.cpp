@@ -3,9 +3,11 @@
 #include "formats/atomic_file.h"
 #include "formats/image_codecs.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QSaveFile>
 
 #include <cmath>
@@ -227,6 +229,20 @@ FittedSize DrawFitted(int graphicWidth, int graphicHeight, int boxWidth, int box
     fitted.width = int(std::trunc(double(graphicWidth) * double(k)));
     fitted.height = int(std::trunc(double(graphicHeight) * double(k)));
     return fitted;
+}
+
+QByteArray EncodePngFast(const QImage &image)
+{
+    QByteArray bytes;
+    if (image.isNull())
+        return bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    // Qt's PNG writer takes quality 80 as zlib level 1.
+    QImageWriter writer(&buffer, "PNG");
+    writer.setQuality(80);
+    writer.write(image);
+    return bytes;
 }
 
 } // namespace gradix

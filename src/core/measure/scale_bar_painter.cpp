@@ -1,10 +1,11 @@
 #include "measure/scale_bar_painter.h"
 
+#include "formats/image_io.h"
+
 #include <QBuffer>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QImageWriter>
 #include <QSvgGenerator>
 #include <QtGlobal>
 
@@ -271,14 +272,7 @@ namespace {
 // document instead, as a PNG compressed for speed (zlib level 1, about the same size).
 void EmbedBackgroundImage(QByteArray &svg, const QImage &graphic)
 {
-    QByteArray png;
-    {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "png");
-        writer.setQuality(80);
-        writer.write(graphic);
-    }
+    const QByteArray png = EncodePngFast(graphic);
     const QByteArray element = QByteArrayLiteral("<image x=\"0\" y=\"0\" width=\"") + QByteArray::number(graphic.width())
         + QByteArrayLiteral("\" height=\"") + QByteArray::number(graphic.height())
         + QByteArrayLiteral("\" preserveAspectRatio=\"none\" xlink:href=\"data:image/png;base64,") + png.toBase64()

@@ -1,15 +1,11 @@
 #include "report/picture.h"
 
-#include <QBuffer>
-#include <QImageWriter>
+#include "formats/image_io.h"
+
 #include <QPainter>
 #include <QSvgRenderer>
 
 namespace gradix {
-
-namespace {
-constexpr int kPngQuality = 80;
-}
 
 Picture Picture::fromImage(const QImage &image)
 {
@@ -50,17 +46,7 @@ QByteArray Picture::pngBytes() const
             renderer.render(&painter);
         }
     }
-    QByteArray bytes;
-    if (image.isNull())
-        return bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    // Quality 80 is zlib level 1: a field picture of 1600 x 1200 is encoded four times
-    // faster than at the writer's default (the strongest level), and hardly larger.
-    QImageWriter writer(&buffer, "PNG");
-    writer.setQuality(kPngQuality);
-    writer.write(image);
-    return bytes;
+    return EncodePngFast(image);
 }
 
 } // namespace gradix
