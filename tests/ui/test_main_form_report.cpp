@@ -2,6 +2,7 @@
 // written to Reports/ and handed to the viewer, and the workspace left as it was.
 #include "dialog_script.h"
 #include "dialogs/setup_report.h"
+#include "main_form_driver.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/reference_strip.h"
 #include "measure/magnification_scales.h"
@@ -41,29 +42,6 @@ public:
         return Outcome::success();
     }
 };
-
-template <typename T> T *Find(QWidget *form, const char *name)
-{
-    T *widget = form->findChild<T *>(QString::fromLatin1(name));
-    if (!widget)
-        qFatal("no control %s", name);
-    return widget;
-}
-
-void ChooseItem(QWidget *form, const char *combo, int item)
-{
-    QComboBox *box = Find<QComboBox>(form, combo);
-    box->setCurrentIndex(item);
-    emit box->activated(item);
-}
-
-QStringList Column(const QTableWidget *grid, int column)
-{
-    QStringList texts;
-    for (int r = 0; r < grid->rowCount(); ++r)
-        texts << (grid->item(r, column) ? grid->item(r, column)->text() : QString());
-    return texts;
-}
 
 void CheckAll(TSetupReport &d)
 {
@@ -112,22 +90,22 @@ public:
         form->SetShowSetupReport(dialog.show());
 
         prompter.expectOpenFiles(fields);
-        Find<QToolButton>(form.get(), "AddButton")->click();
+        FindControl<QToolButton>(form.get(), "AddButton")->click();
         for (int reference : {0, 0, 1}) {
-            ChooseItem(form.get(), "ImageList", reference);
-            Find<QPushButton>(form.get(), "SetBall")->click();
+            ChooseListItem(form.get(), "ImageList", reference);
+            FindControl<QPushButton>(form.get(), "SetBall")->click();
         }
         grid("ScalList")->setCurrentCell(1, 1);
         grid("ListIm")->setCurrentCell(0, 1);
-        ChooseItem(form.get(), "ImageList", 3);
-        Find<QPushButton>(form.get(), "SetBall")->click();
+        ChooseListItem(form.get(), "ImageList", 3);
+        FindControl<QPushButton>(form.get(), "SetBall")->click();
         grid("ScalList")->setCurrentCell(0, 1);
         grid("ListIm")->setCurrentCell(1, 1);
-        ChooseItem(form.get(), "MastList", 1);
+        ChooseListItem(form.get(), "MastList", 1);
     }
 
-    QTableWidget *grid(const char *name) { return Find<QTableWidget>(form.get(), name); }
-    void clickReport() { Find<QToolButton>(form.get(), "ToolButtonReport")->click(); }
+    QTableWidget *grid(const char *name) { return FindControl<QTableWidget>(form.get(), name); }
+    void clickReport() { FindControl<QToolButton>(form.get(), "ToolButtonReport")->click(); }
     QStringList reports() const
     {
         return QDir(dir.path() + "/Reports").entryList(QDir::Files);
@@ -147,7 +125,7 @@ private slots:
             proposed = d.EditTit()->text();
             CheckAll(d);
         });
-        const QStringList valuesBefore = Column(w.grid("ListIm"), 2);
+        const QStringList valuesBefore = GridColumn(w.grid("ListIm"), 2);
         w.clickReport();
 
         QCOMPARE(proposed, QStringLiteral("Сталь ГОСТ 5639"));
@@ -170,7 +148,7 @@ private slots:
         QCOMPARE(w.form->Standard().GetCurrentScaleIndex(), 0);
         QCOMPARE(w.grid("ScalList")->currentRow(), 0);
         QCOMPARE(w.form->ImageButtonCount(), 3);
-        QCOMPARE(Column(w.grid("ListIm"), 2), valuesBefore);
+        QCOMPARE(GridColumn(w.grid("ListIm"), 2), valuesBefore);
         QCOMPARE(w.grid("ListIm")->currentRow(), 1);
         QVERIFY2(w.prompter.problems().isEmpty(), qPrintable(w.prompter.problems().join('\n')));
         w.form->close();
