@@ -763,4 +763,10 @@ void TMainForm::SetCell(QTableWidget *grid, int row, int column, const QString &
     grid->setItem(row, column, new QTableWidgetItem(text));
 }
 
+QString TMainForm::CellText(const QTableWidget *grid, int row, int column)
+{
+    const QTableWidgetItem *item = row >= 0 && row < grid->rowCount() ? grid->item(row, column) : nullptr;
+    return item ? item->text() : QString();
+}
+
 } // namespace gradix

@@ -252,6 +252,8 @@ private:
     void GridRowChanged(QTableWidget *grid, int row);
     void SetGridRowsQuietly(QTableWidget *grid, int rows);
     static void SetCell(QTableWidget *grid, int row, int column, const QString &text);
+    // The text of a cell; empty for a row or cell that does not exist.
+    static QString CellText(const QTableWidget *grid, int row, int column);
 
     Prompter &m_prompter;
     std::function<void(int)> m_splashProgress;

@@ -54,18 +54,14 @@ void TMainForm::SetDialogShows(const DialogShows &shows)
 QStringList TMainForm::ListedStandardNames() const
 {
     QStringList names;
-    for (int r = 0; r < std::min(m_standardCount, m_satdList->rowCount()); ++r) {
-        const QTableWidgetItem *item = m_satdList->item(r, 1);
-        names << (item ? item->text() : QString());
-    }
+    for (int r = 0; r < std::min(m_standardCount, m_satdList->rowCount()); ++r)
+        names << CellText(m_satdList, r, 1);
     return names;
 }
 
 QString TMainForm::SelectedCellText(QTableWidget *grid, int column) const
 {
-    const int row = grid->currentRow();
-    const QTableWidgetItem *item = row >= 0 ? grid->item(row, column) : nullptr;
-    return item ? item->text() : QString();
+    return CellText(grid, grid->currentRow(), column);
 }
 
 void TMainForm::AddStdButClick()

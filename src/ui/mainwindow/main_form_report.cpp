@@ -15,12 +15,6 @@ namespace gradix {
 
 namespace {
 
-QString cellText(const QTableWidget *grid, int row, int column)
-{
-    const QTableWidgetItem *item = row >= 0 && row < grid->rowCount() ? grid->item(row, column) : nullptr;
-    return item ? item->text() : QString();
-}
-
 ReportOptions optionsOf(const ReportSettings &settings)
 {
     ReportOptions o;
@@ -48,7 +42,7 @@ QString TMainForm::ProposedReportTitle() const
     const int row = m_satdList->currentRow();
     if (row < 0 || row >= m_standardCount)
         return QString();
-    return cellText(m_satdList, row, 1) + QLatin1Char(' ') + cellText(m_satdList, row, 2);
+    return CellText(m_satdList, row, 1) + QLatin1Char(' ') + CellText(m_satdList, row, 2);
 }
 
 ReportInput TMainForm::CollectReportInput() const
@@ -60,7 +54,7 @@ ReportInput TMainForm::CollectReportInput() const
     const int scaleRow = m_scalList->currentRow();
     input.SelectedScale = scaleRow >= 0 ? scaleRow : m_standard.GetCurrentScaleIndex();
     for (int r = 0; r < m_fieldCount && r < m_listIm->rowCount(); ++r)
-        input.FieldRows.push_back({cellText(m_listIm, r, 0), cellText(m_listIm, r, 1)});
+        input.FieldRows.push_back({CellText(m_listIm, r, 0), CellText(m_listIm, r, 1)});
     input.SelectedFieldRow = m_listIm->currentRow();
     const int magnification = CurrentMagnificationScale();
     if (magnification >= 0)

@@ -32,9 +32,7 @@ int TMainForm::ListStandards()
 
 void TMainForm::LoadSelectedStandard()
 {
-    const int row = m_satdList->currentRow();
-    const QTableWidgetItem *item = row >= 0 ? m_satdList->item(row, 1) : nullptr;
-    const QString name = item ? item->text() : QString();
+    const QString name = SelectedCellText(m_satdList, 1);
     bool loaded = false;
     // The name comes from a file's header and becomes a file name: one path component only.
     const Outcome safe = CheckItemName(name, StandardContainer::NameField, QStringLiteral("стандарта"));
