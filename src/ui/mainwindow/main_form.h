@@ -208,6 +208,9 @@ private:
     void RemButtonClick();
     void RemAllButtonClick();
     void ListImClick();
+    // Adds the field to the project and its row to the grid; a path the project cannot
+    // hold is refused with a message (false).
+    bool AddFieldWithRow(const QString &path);
     void AppendFieldRow(const QString &path);
     QImage MakePlaceholder() const;
 

@@ -42,14 +42,8 @@ void TMainForm::AddButtonClick()
     for (const QString &path : files) {
         if (m_fieldCount >= FieldContainer::MaxFields)
             break;
-        if (!m_fields->AddField(path)) {
-            m_prompter.error(QStringLiteral("Файл %1 не добавлен: его путь нельзя сохранить в проекте "
-                                            "(слишком длинный или содержит недопустимые символы).")
-                                 .arg(quotedFileName(path)));
-            continue;
-        }
-        AppendFieldRow(path);
-        ++added;
+        if (AddFieldWithRow(path))
+            ++added;
     }
     if (added == 0)
         return;
@@ -67,6 +61,18 @@ void TMainForm::AddButtonClick()
     KeepProject();
 }
 
+bool TMainForm::AddFieldWithRow(const QString &path)
+{
+    if (!m_fields->AddField(path)) {
+        m_prompter.error(QStringLiteral("Файл %1 не добавлен: его путь нельзя сохранить в проекте "
+                                        "(слишком длинный или содержит недопустимые символы).")
+                             .arg(quotedFileName(path)));
+        return false;
+    }
+    AppendFieldRow(path);
+    return true;
+}
+
 void TMainForm::AppendFieldRow(const QString &path)
 {
     const int row = m_fieldCount;
@@ -81,13 +87,8 @@ void TMainForm::AddFieldFile(const QString &path)
 {
     if (!QFileInfo::exists(path) || m_fieldCount >= FieldContainer::MaxFields)
         return;
-    if (!m_fields->AddField(path)) {
-        m_prompter.error(QStringLiteral("Файл %1 не добавлен: его путь нельзя сохранить в проекте "
-                                        "(слишком длинный или содержит недопустимые символы).")
-                             .arg(quotedFileName(path)));
+    if (!AddFieldWithRow(path))
         return;
-    }
-    AppendFieldRow(path);
     {
         const QScopedValueRollback<bool> fromCode(m_gridClicksFromCode, true);
         m_listIm->setCurrentCell(m_fieldCount - 1, 0);
