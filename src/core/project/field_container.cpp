@@ -45,9 +45,10 @@ Outcome damaged(const QString &path, const QString &fault)
 // A text field of a record: terminated, and every byte a CP1251 character (0x98 is none).
 std::optional<QString> strictText(const QByteArray &field)
 {
-    const qsizetype end = field.indexOf('\0');
-    if (end < 0 || field.left(end).contains('\x98')) return std::nullopt;
-    return decodeCp1251(field.left(end));
+    // The decoder reads 0x98 as U+FFFD; no other byte becomes that character.
+    std::optional<QString> text = textFromField(field);
+    if (text && text->contains(QChar::ReplacementCharacter)) return std::nullopt;
+    return text;
 }
 
 } // namespace
