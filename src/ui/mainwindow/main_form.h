@@ -277,11 +277,7 @@ private:
     QString m_fieldBitmapPath;          // the file m_fieldBitmap was decoded from
     qint64 m_fieldBitmapSize = -1;
     QDateTime m_fieldBitmapModified;
-    int m_fieldWidth = 0;
-    int m_fieldHeight = 0;
     QImage m_referenceBitmap;
-    int m_referenceWidth = 0;
-    int m_referenceHeight = 0;
     float m_zoomFactor = 1.0f;
     float m_referenceFit = 1.0f;
     double m_fieldMicronsPerPixel = 1.0;

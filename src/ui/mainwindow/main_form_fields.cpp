@@ -198,8 +198,6 @@ bool TMainForm::ShowFieldFile(const QString &path)
     }
     if (sameFile)
         m_imInfo->setText(m_placeholderShown ? QStringLiteral("Файл не прочитан") : QStringLiteral("Изображение"));
-    m_fieldWidth = m_fieldBitmap.width();
-    m_fieldHeight = m_fieldBitmap.height();
     DrawField(true);
     if (!previous.isNull() && previous.cacheKey() != m_fieldBitmap.cacheKey() && m_image->Picture().cacheKey() != previous.cacheKey())
         QThreadPool::globalInstance()->start([released = std::move(previous)]() mutable { released = QImage(); });
@@ -263,8 +261,8 @@ void TMainForm::DrawField(bool centre)
     m_standard.GetScaleCalibration(referencePixel, referenceUnit);
 
     FieldViewInput input;
-    input.fieldWidth = m_fieldWidth;
-    input.fieldHeight = m_fieldHeight;
+    input.fieldWidth = m_fieldBitmap.width();
+    input.fieldHeight = m_fieldBitmap.height();
     input.hasMagnificationScale = scaleIndex >= 0;
     input.hasGradingScale = m_standard.GetScaleCount() > 0;
     if (scaleIndex >= 0) {

@@ -34,8 +34,6 @@ void TMainForm::ShowReferenceFile(const QString &path)
         return;
     }
     m_referenceBitmap = std::move(picture);
-    m_referenceWidth = m_referenceBitmap.width();
-    m_referenceHeight = m_referenceBitmap.height();
     m_referenceShown = true;
     DrawReference(true);
     DrawField(false);
@@ -53,7 +51,7 @@ void TMainForm::DrawReference(bool centre)
     vertical->setValue(0);
 
     const ReferenceView view = ComputeReferenceView(m_referencePanel->width(), m_referencePanel->height(),
-                                                    m_referenceWidth, m_referenceHeight, m_zoomFactor);
+                                                    m_referenceBitmap.width(), m_referenceBitmap.height(), m_zoomFactor);
     if (!(view.fit > 0.0f))
         return; // no room for the view yet (the window is being laid out)
     m_referenceFit = view.fit;
