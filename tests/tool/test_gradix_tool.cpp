@@ -15,31 +15,19 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include "tool_process.h"
+
 #include <cstring>
 
 using namespace gradix;
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using ToolRun = ToolProcessRun;
 
 ToolRun runTool(const QStringList &arguments)
 {
-    QProcess process;
-    process.setProgram(QStringLiteral(GRADIX_BIN_DIR "/gradix-tool"));
-    process.setArguments(arguments);
-    process.start();
-    ToolRun run;
-    if (!process.waitForFinished(180000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return RunGradixTool(arguments);
 }
 
 // A zero-filled block with little-endian writes at fixed offsets.

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tool_process.h"
+
 using namespace gradix;
 
 namespace {
@@ -23,17 +25,8 @@ struct ToolRun {
 
 ToolRun runTool(const QStringList &arguments)
 {
-    QProcess process;
-    process.setProgram(QStringLiteral(GRADIX_BIN_DIR "/gradix-tool"));
-    process.setArguments(arguments);
-    process.start();
-    ToolRun run;
-    if (!process.waitForFinished(180000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    const ToolProcessRun raw = RunGradixTool(arguments);
+    return {raw.exitCode, QString::fromUtf8(raw.out), QString::fromUtf8(raw.err)};
 }
 
 // The body of a report as lines: "P <text>" per non-empty paragraph, "PIC" per picture,
