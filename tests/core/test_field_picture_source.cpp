@@ -83,9 +83,18 @@ private slots:
         QCOMPARE(again.image.cacheKey(), first.image.cacheKey());
         QCOMPARE(source.DecodeCount(), 1);
 
-        // Without a drawn size the picture is whole.
+        // Without a drawn size the picture is whole; drawn enlarged, it is held whole too.
         FieldPictureSource whole;
         QCOMPARE(whole.Show(fields.paths[1]).image.size(), FieldSize);
+        whole.SetDrawnSize([](const QSize &full) { return full * 2; });
+        QCOMPARE(whole.Show(fields.paths[2]).image.size(), FieldSize);
+        // Other kinds are decoded whole and rescaled to the drawn size.
+        const QString bmp = fields.dir.filePath(QStringLiteral("field.bmp"));
+        QVERIFY(writeField(bmp, fields.colours[3], QSize(403, 301)));
+        const FieldPicture drawnBmp = source.Show(bmp);
+        QCOMPARE(drawnBmp.fullSize, QSize(403, 301));
+        QCOMPARE(drawnBmp.image.size(), QSize(101, 75)); // a quarter, rounded
+        QVERIFY(looks(drawnBmp, fields.colours[3]));
     }
 
     // The next and previous fields are decoded ahead; showing them decodes nothing more.
@@ -229,15 +238,16 @@ private slots:
         QCOMPARE(sharper.count(), 1);
         QCOMPARE(sharper.first().first().toString(), fields.paths[0]);
         const FieldPicture current = source.Show(fields.paths[0]);
-        QCOMPARE(current.image.size(), FieldSize); // past a half: whole
+        QCOMPARE(current.image.size(), QSize(600, 450)); // past a half: decoded whole, then rescaled
+        QVERIFY(looks(current, fields.colours[0]));
         QVERIFY(current.image.cacheKey() != small.image.cacheKey());
         const FieldPicture next = source.Show(fields.paths[1]);
-        QCOMPARE(next.image.size(), FieldSize);
+        QCOMPARE(next.image.size(), QSize(600, 450));
 
         // Zooming out keeps what still covers the drawing: nothing decoded.
         const int decodes = source.DecodeCount();
         source.SetDrawnSize(quarter);
-        QCOMPARE(source.Show(fields.paths[1]).image.size(), FieldSize);
+        QCOMPARE(source.Show(fields.paths[1]).image.size(), QSize(600, 450));
         source.WaitForIdle();
         QCOMPARE(source.DecodeCount(), decodes);
     }

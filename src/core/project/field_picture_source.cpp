@@ -43,6 +43,12 @@ FieldPictureSource::Decoded FieldPictureSource::Decode(const QString &path, cons
     const DecodedPicture picture = LoadImageFileAtLeast(path, drawnSize, &decoded.picture.error);
     decoded.picture.image = picture.image;
     decoded.picture.fullSize = picture.fullSize;
+    // Rescaled here to the drawn size, as the view would at paint time: a picture
+    // decoded ahead is then only copied to the screen when it is shown.
+    const QSize drawn = drawnSize && !picture.image.isNull() ? drawnSize(picture.fullSize) : QSize();
+    if (!drawn.isEmpty() && drawn.width() <= picture.image.width() && drawn.height() <= picture.image.height()
+        && drawn != picture.image.size())
+        decoded.picture.image = picture.image.scaled(drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const std::optional<Stamp> after = StampOf(path);
     if (after && *after == *before)
         decoded.stamp = before;

@@ -19,7 +19,7 @@ namespace gradix {
 // One field picture as the field view needs it.
 struct FieldPicture {
     QString path;
-    QImage image;   // the picture at its own size, or reduced (a JPEG decoded for its drawn size)
+    QImage image;   // the picture at its own size, or at its drawn size when that is smaller
     QSize fullSize; // the picture's own size: what measurements and the view's geometry use
     QString error;  // why a file that exists gave no picture
     bool exists = false;
@@ -33,8 +33,9 @@ struct FieldPicture {
     }
 };
 
-// The pictures of the field view: the current field, decoded at the size it is drawn,
-// and its neighbours in the list decoded ahead in the background, so that moving to the
+// The pictures of the field view: the current field, decoded at the size it is drawn
+// (a JPEG at the smallest reduction that covers it, then smoothly rescaled to it; other
+// kinds whole, then rescaled), and its neighbours in the list decoded ahead in the background, so that moving to the
 // next field shows a picture from memory. Held pictures are kept by path together with
 // the file's size and modification time; one whose file has changed or gone is never
 // served. At most `budgetBytes` of pixels are held (the current picture always).
