@@ -232,9 +232,17 @@ private slots:
         source.WaitForIdle();
         QSignalSpy sharper(&source, &FieldPictureSource::sharperPicture);
 
+        // The same drawing again lets nothing go and decodes nothing.
+        source.SetDrawnSize(quarter);
+        source.WaitForIdle();
+        QCOMPARE(source.DecodeCount(), 2);
+        QVERIFY(source.Holds(fields.paths[1]));
+
         source.SetDrawnSize([](const QSize &full) { return full * 3 / 4; });
         QVERIFY(source.Holds(fields.paths[0]));
         source.WaitForIdle();
+        QVERIFY(source.Holds(fields.paths[1])); // decoded again ahead, at the new size
+        QCOMPARE(source.DecodeCount(), 4);
         QCOMPARE(sharper.count(), 1);
         QCOMPARE(sharper.first().first().toString(), fields.paths[0]);
         const FieldPicture current = source.Show(fields.paths[0]);
@@ -243,6 +251,7 @@ private slots:
         QVERIFY(current.image.cacheKey() != small.image.cacheKey());
         const FieldPicture next = source.Show(fields.paths[1]);
         QCOMPARE(next.image.size(), QSize(600, 450));
+        QCOMPARE(source.DecodeCount(), 4);
 
         // Zooming out keeps what still covers the drawing: nothing decoded.
         const int decodes = source.DecodeCount();

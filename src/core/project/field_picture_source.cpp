@@ -127,8 +127,9 @@ FieldPicture FieldPictureSource::Show(const QString &path)
 
 void FieldPictureSource::Prefetch(const QStringList &paths)
 {
+    const QStringList wanted = paths; // `paths` may be m_neighbours itself
     m_neighbours.clear();
-    for (const QString &path : paths)
+    for (const QString &path : wanted)
         if (path != m_current && !m_neighbours.contains(path))
             m_neighbours << path;
     const QStringList heldPaths = m_held.keys();
