@@ -113,13 +113,20 @@ private slots:
         QVERIFY(looks(next, fields.colours[2]));
         QCOMPARE(next.image.size(), QSize(200, 150));
         QCOMPARE(source.DecodeCount(), 3);
+        // The field left behind is the new previous one: still held, not decoded again.
+        source.Prefetch({fields.paths[3], fields.paths[1]});
+        source.WaitForIdle();
+        QCOMPARE(source.DecodeCount(), 4);
+        QVERIFY(source.Holds(fields.paths[1]) && source.Holds(fields.paths[3]));
+        QVERIFY(!source.Holds(fields.paths[0]));
+        source.Show(fields.paths[2]);
 
         // Shown before its decode has finished: the decode under way is waited for, not
         // repeated.
-        source.Prefetch({fields.paths[3]});
-        const FieldPicture hurried = source.Show(fields.paths[3]);
-        QVERIFY(looks(hurried, fields.colours[3]));
-        QCOMPARE(source.DecodeCount(), 4);
+        source.Prefetch({fields.paths[0]});
+        const FieldPicture hurried = source.Show(fields.paths[0]);
+        QVERIFY(looks(hurried, fields.colours[0]));
+        QCOMPARE(source.DecodeCount(), 5);
     }
 
     // A held picture of a file replaced on disk (other bytes, or the same size with a new

@@ -95,7 +95,7 @@ void FieldPictureSource::SetDrawnSize(WantedSize drawnSize)
         else
             m_held.remove(path);
     }
-    Prefetch(m_neighbours);
+    StartNeighbours();
 }
 
 FieldPicture FieldPictureSource::Show(const QString &path)
@@ -127,9 +127,8 @@ FieldPicture FieldPictureSource::Show(const QString &path)
 
 void FieldPictureSource::Prefetch(const QStringList &paths)
 {
-    const QStringList wanted = paths; // `paths` may be m_neighbours itself
     m_neighbours.clear();
-    for (const QString &path : wanted)
+    for (const QString &path : paths)
         if (path != m_current && !m_neighbours.contains(path))
             m_neighbours << path;
     const QStringList heldPaths = m_held.keys();
@@ -137,10 +136,15 @@ void FieldPictureSource::Prefetch(const QStringList &paths)
         if (!Wanted(path))
             m_held.remove(path);
 
-    // Neighbours are usually pictures of the same camera: a neighbour is decoded only
-    // when one more picture the size of the current one fits beside those before it.
-    const Held *current = m_held.contains(m_current) ? &m_held[m_current] : nullptr;
-    const qint64 estimate = current ? current->picture.image.sizeInBytes() : 0;
+    StartNeighbours();
+}
+
+// Neighbours are usually pictures of the same camera: a neighbour is decoded only when
+// one more picture the size of the current one fits beside those before it.
+void FieldPictureSource::StartNeighbours()
+{
+    const auto current = m_held.constFind(m_current);
+    const qint64 estimate = current != m_held.constEnd() ? current->picture.image.sizeInBytes() : 0;
     qint64 planned = estimate;
     for (const QString &path : std::as_const(m_neighbours)) {
         planned += estimate;

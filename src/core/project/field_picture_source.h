@@ -52,7 +52,8 @@ public:
     // The size a picture of a given full size is drawn at now; none: its own size.
     // Held pictures that no longer cover their drawn size are let go, except the current
     // one, which stays (shown enlarged) until a covering decode replaces it
-    // (sharperPicture); the neighbours are decoded again.
+    // (sharperPicture); the neighbours are decoded again. A picture shown before stays
+    // held until the next Prefetch says whether it is still a neighbour.
     void SetDrawnSize(WantedSize drawnSize);
 
     // The picture of `path`, which becomes the current one: the held picture when its
@@ -105,6 +106,7 @@ private:
     const Held *Fresh(const QString &path) const;
     bool Wanted(const QString &path) const;
     void Start(const QString &path);
+    void StartNeighbours();
     void Finished(const QString &path, Watcher *watcher);
     void TakeIn(const QString &path, const Decoded &decoded);
     bool MakeRoom(qint64 bytes, int priority);
