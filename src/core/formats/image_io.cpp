@@ -12,6 +12,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
+#include <vector>
 #include <sys/mman.h>
 
 namespace gradix {
@@ -22,17 +24,88 @@ bool withinLimits(qint64 width, qint64 height)
     return width > 0 && height > 0 && width <= MaxSide && height <= MaxSide && width * height <= MaxPixels;
 }
 
+namespace {
+
+// Pixel memory of large pictures, given back when a picture is let go and taken again by
+// the next picture of the same size: a camera field shown after another costs no fresh
+// pages (which the kernel must clear, 48 MB for 4000 × 3000, and which cost several
+// times the decode itself on a busy machine). At most three buffers of at most 150 MB in
+// all are kept: the pictures a field view lets go of when it moves on.
+class PixelMemoryPool {
+public:
+    static PixelMemoryPool &instance()
+    {
+        static PixelMemoryPool pool;
+        return pool;
+    }
+
+    void *take(size_t bytes)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto it = m_free.begin(); it != m_free.end(); ++it) {
+            if (it->bytes == bytes) {
+                void *memory = it->memory;
+                m_kept -= bytes;
+                m_free.erase(it);
+                return memory;
+            }
+        }
+        return nullptr;
+    }
+
+    void give(void *memory, size_t bytes)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_free.size() < MaxBuffers && m_kept + bytes <= MaxBytes) {
+                m_free.push_back({memory, bytes});
+                m_kept += bytes;
+                return;
+            }
+        }
+        std::free(memory);
+    }
+
+private:
+    static constexpr size_t MaxBuffers = 3;
+    static constexpr size_t MaxBytes = size_t(150) << 20;
+    struct Buffer {
+        void *memory;
+        size_t bytes;
+    };
+    std::mutex m_mutex;
+    std::vector<Buffer> m_free;
+    size_t m_kept = 0;
+};
+
+struct PooledPixels {
+    void *memory;
+    size_t bytes;
+};
+
+void givePixelsBack(void *info)
+{
+    auto *pixels = static_cast<PooledPixels *>(info);
+    PixelMemoryPool::instance().give(pixels->memory, pixels->bytes);
+    delete pixels;
+}
+
+} // namespace
+
 QImage allocateRgb32(qint64 width, qint64 height)
 {
     constexpr size_t HugePage = size_t(2) << 20;
     const size_t bytes = size_t(width) * size_t(height) * 4;
     if (bytes < 2 * HugePage) return QImage(int(width), int(height), QImage::Format_RGB32);
     const size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
-    void *memory = nullptr;
-    if (posix_memalign(&memory, HugePage, rounded) != 0) return QImage();
-    madvise(memory, rounded, MADV_HUGEPAGE); // a hint only: without it the pages are small
+    void *memory = PixelMemoryPool::instance().take(rounded);
+    if (!memory) {
+        if (posix_memalign(&memory, HugePage, rounded) != 0) return QImage();
+        madvise(memory, rounded, MADV_HUGEPAGE); // a hint only: without it the pages are small
+    }
+    auto *pixels = new PooledPixels{memory, rounded};
     return QImage(static_cast<uchar *>(memory), int(width), int(height), qsizetype(width) * 4, QImage::Format_RGB32,
-                  [](void *data) { std::free(data); }, memory);
+                  givePixelsBack, pixels);
 }
 
 QString tooLargeMessage(const QString &name, qint64 width, qint64 height)

@@ -197,7 +197,9 @@ void FieldPictureSource::Finished(const QString &path, Watcher *watcher)
     if (m_jobs.value(path) != watcher)
         return; // superseded, or already taken in by Show
     m_jobs.remove(path);
-    TakeIn(path, watcher->result());
+    // Taken out of the future, so that the picture is not kept alive by a finished job
+    // until its watcher is deleted.
+    TakeIn(path, watcher->future().takeResult());
 }
 
 void FieldPictureSource::TakeIn(const QString &path, const Decoded &decoded)
