@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <mutex>
 #include <vector>
 #include <sys/mman.h>
@@ -42,11 +43,12 @@ public:
     void *take(size_t bytes)
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        for (auto it = m_free.begin(); it != m_free.end(); ++it) {
+        // The buffer given back last first: its pages are the likeliest still in cache.
+        for (auto it = m_free.rbegin(); it != m_free.rend(); ++it) {
             if (it->bytes == bytes) {
                 void *memory = it->memory;
                 m_kept -= bytes;
-                m_free.erase(it);
+                m_free.erase(std::next(it).base());
                 return memory;
             }
         }
