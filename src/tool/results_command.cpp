@@ -1,16 +1,14 @@
 #include "results_command.h"
 
 #include "formats/atomic_file.h"
-#include "formats/file_names.h"
-#include "project/field_container.h"
+#include "prompter.h"
 #include "report/results_csv.h"
-#include "standards/standard_container.h"
+#include "workspace/workspace.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <map>
-#include <memory>
 
 namespace gradix::tool {
 
@@ -23,6 +21,18 @@ CommandResult usageError(const QString &fault)
     r.error = QStringLiteral("gradix-tool results: %1\n%2").arg(fault, ResultsUsageText());
     return r;
 }
+
+class QuietPrompter : public Prompter {
+public:
+    void error(const QString &, const QString &) override {}
+    bool question(const QString &, const QString &) override { return false; }
+    void notice(const QString &, const QString &) override {}
+    void plain(const QString &, const QString &) override {}
+    QString openFile(const QString &, const QString &, const QString &) override { return QString(); }
+    QStringList openFiles(const QString &, const QString &, const QString &) override { return QStringList(); }
+    QString saveFile(const QString &, const QString &, const QString &, const QString &) override { return QString(); }
+    QColor chooseColor(const QColor &) override { return QColor(); }
+};
 
 struct ResultsArguments {
     QString project;
@@ -117,26 +127,26 @@ CommandResult RunResultsCommand(const QStringList &arguments)
     if (!QFileInfo(workdir).isDir())
         return CommandResult::refused(workdir, QStringLiteral("no such working folder"));
 
-    auto fields = std::make_unique<FieldContainer>();
-    if (const Outcome o = fields->LoadFromFile(args.project); !o)
+    // The project opened as the workstation opens it: the standards listed, then the
+    // project's own standard loaded. Nobody is there to answer; messages are dropped, the
+    // outcome tells what matters.
+    QuietPrompter prompter;
+    Workspace workspace(WorkspacePaths::ForFolder(workdir), prompter, WorkspaceMode::ReadOnly);
+    workspace.Start();
+    if (!QFileInfo(args.project).isFile())
+        return CommandResult::refused(args.project, QStringLiteral("no such file"));
+    if (const Outcome o = workspace.OpenProject(args.project); !o)
         return CommandResult::refused(args.project, o.message());
-    const QString standardName = fields->GetProjectStandardName();
-
-    auto standard = std::make_unique<StandardContainer>();
-    standard->SetFolder(QDir(workdir).filePath(QStringLiteral("Stencil")) + QLatin1Char('/'));
-    if (!standardName.isEmpty()) {
-        // The name comes from the project file: it must not lead out of the standards folder.
-        if (const Outcome safe = CheckItemName(standardName, StandardContainer::NameField, QStringLiteral("стандарта"));
-            !safe)
-            return CommandResult::refused(args.project, safe.message());
-        const QString file = standard->Folder() + standardName + QStringLiteral(".stn");
-        QString error;
-        if (!standard->ReadStandard(file, &error))
-            return CommandResult::refused(file, error.isEmpty() ? QStringLiteral("the project's standard is missing") : error);
+    const QString standardName = workspace.Fields().GetProjectStandardName();
+    if (!standardName.isEmpty() && (!workspace.StandardLoaded() || !workspace.ProjectMatchesStandard())) {
+        return CommandResult::refused(
+            args.project, QStringLiteral("the project's standard %1 is missing or unreadable (%2)")
+                              .arg(standardName, QDir::toNativeSeparators(workspace.Standard().Folder() + standardName
+                                                                          + QStringLiteral(".stn"))));
     }
 
     QByteArray csv;
-    if (const Outcome o = ExportResultsCsv(*fields, *standard, encoding, csv); !o)
+    if (const Outcome o = ExportResultsCsv(workspace.Fields(), workspace.Standard(), encoding, csv); !o)
         return CommandResult::refused(args.project, o.message());
 
     if (const auto it = args.options.find(QStringLiteral("csv")); it != args.options.end()) {

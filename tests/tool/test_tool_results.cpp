@@ -169,7 +169,7 @@ private slots:
         QTest::addColumn<QString>("fault");    // a piece of the one line on standard error
         QTest::newRow("unbound project") << QString() << QStringLiteral("не привязан к стандарту");
         QTest::newRow("missing standard") << QStringLiteral("Сталь 45") << QStringLiteral("Сталь 45.stn");
-        QTest::newRow("name leading out") << QStringLiteral("../Сталь 20") << QStringLiteral("стандарта");
+        QTest::newRow("name leading out") << QStringLiteral("../Сталь 20") << QStringLiteral("../Сталь 20 is missing");
     }
     void refusals()
     {
