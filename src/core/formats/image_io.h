@@ -6,6 +6,17 @@
 
 namespace gradix {
 
+class DecodeBudget;
+
+// How a picture is decoded. `atLeast`: where the format can decode smaller at little cost
+// (JPEG: scaled by 1/8 … 7/8 inside the decoder), the smallest such size that still
+// covers atLeast in both directions; empty, or any other format, decodes whole. `budget`:
+// the pixel memory is taken from it (see DecodeBudget).
+struct DecodeOptions {
+    QSize atLeast;
+    DecodeBudget *budget = nullptr;
+};
+
 // One loader for every picture of the workstation (fields, references, calibration
 // pictures, thumbnails). Pictures are held as QImage::Format_RGB32.
 //
@@ -14,8 +25,13 @@ namespace gradix {
 // A null image means no image; `error` (when given) then says why in Russian, naming the
 // file (empty for an extension that names no picture format). Damaged or truncated files
 // are refused whole, and pictures beyond 30,000 pixels a side or 250,000,000 pixels are
-// refused before any pixel memory is taken.
+// refused before any pixel memory is taken, as are run-length pictures whose data cannot
+// fill their size (more than 1,000 pixels per byte beyond 1,048,576 pixels, or no pixel
+// before the end mark).
 QImage LoadImageFile(const QString &path, QString *error = nullptr);
+// The same with decoding options; *fullSize (when given) is the picture's own size, which
+// a scaled decode does not show.
+QImage LoadImageFile(const QString &path, const DecodeOptions &options, QSize *fullSize, QString *error = nullptr);
 // JPEG through TurboJPEG, straight to 32-bit pixels.
 QImage LoadJpegAsBitmap(const QString &path, QString *error = nullptr);
 // BMP after our own header and size checks (truncated files and overrunning RLE refused).
