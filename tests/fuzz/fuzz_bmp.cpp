@@ -10,14 +10,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     QString error;
-    QSize fullSize;
     DecodeBudget budget(qint64(1) << 30);
     {
-        const QImage image = imagecodec::decodeBmp(bytes, QStringLiteral("«fuzz.bmp»"), DecodeOptions{QSize(), &budget}, &fullSize, &error);
+        const QImage image = imagecodec::decodeBmp(bytes, QStringLiteral("«fuzz.bmp»"), &error, &budget);
         fuzz::Require(image.isNull() != error.isEmpty(), "a picture, or a message saying why not");
         if (!image.isNull()) {
-            fuzz::Require(image.format() == QImage::Format_RGB32 && image.size() == fullSize, "RGB32 of the declared size");
-            const QImage again = imagecodec::decodeBmp(imagecodec::encodeBmp24(image), QString(), DecodeOptions(), nullptr, &error);
+            fuzz::Require(image.format() == QImage::Format_RGB32, "pictures are RGB32");
+            const QImage again = imagecodec::decodeBmp(imagecodec::encodeBmp24(image), QString(), &error);
             fuzz::Require(again == image, "what loads saves as a 24-bit bitmap and reloads equal");
         }
     }

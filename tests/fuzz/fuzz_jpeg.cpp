@@ -10,12 +10,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     QString error;
     QSize fullSize;
-    const QImage image = imagecodec::decodeJpeg(bytes, QStringLiteral("«fuzz.jpg»"), DecodeOptions(), &fullSize, &error);
+    const QImage image = imagecodec::decodeJpegAtLeast(bytes, QStringLiteral("«fuzz.jpg»"), imagecodec::WantedSize(), &fullSize, &error);
     fuzz::Require(image.isNull() != error.isEmpty(), "a picture, or a message saying why not");
 
     QString scaledError;
     QSize scaledFullSize;
-    const QImage scaled = imagecodec::decodeJpeg(bytes, QString(), DecodeOptions{QSize(70, 70), nullptr}, &scaledFullSize, &scaledError);
+    const QImage scaled = imagecodec::decodeJpegAtLeast(bytes, QString(), [](const QSize &) { return QSize(70, 70); }, &scaledFullSize, &scaledError);
     if (image.isNull()) return 0;
     fuzz::Require(image.size() == fullSize, "the whole decode has the picture's size");
     if (!scaled.isNull()) {
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const std::optional<QByteArray> encoded = imagecodec::encodeJpeg(image, 90, &error);
     fuzz::Require(encoded.has_value(), "what loads saves as JPEG");
-    const QImage again = imagecodec::decodeJpeg(*encoded, QString(), DecodeOptions(), nullptr, &error);
+    const QImage again = imagecodec::decodeJpeg(*encoded, QString(), &error);
     fuzz::Require(again.size() == image.size(), "and reloads at the same size");
     return 0;
 }

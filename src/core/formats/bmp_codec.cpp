@@ -51,13 +51,12 @@ public:
     BmpDecoder(const QByteArray &bytes, const QString &name, QString *error)
         : m_bytes(bytes), m_name(name), m_error(error) {}
 
-    QImage decode(const DecodeOptions &options, QSize *fullSize)
+    QImage decode(DecodeBudget *budget)
     {
         if (!readLayout()) return QImage();
-        if (fullSize) *fullSize = QSize(int(m_layout.width), int(m_layout.height));
         const bool rle = m_layout.compression == BiRle8 || m_layout.compression == BiRle4;
         if (rle && !rlePlausible()) return QImage();
-        QImage image = allocateRgb32(m_layout.width, m_layout.height, options.budget);
+        QImage image = allocateRgb32(m_layout.width, m_layout.height, budget);
         if (image.isNull()) return refuse(m_error, outOfMemoryMessage(m_name));
         const bool ok = rle ? decodeRle(image) : decodePlain(image);
         return ok ? image : QImage();
@@ -351,9 +350,9 @@ private:
 
 } // namespace
 
-QImage decodeBmp(const QByteArray &bytes, const QString &name, const DecodeOptions &options, QSize *fullSize, QString *error)
+QImage decodeBmp(const QByteArray &bytes, const QString &name, QString *error, DecodeBudget *budget)
 {
-    return BmpDecoder(bytes, name, error).decode(options, fullSize);
+    return BmpDecoder(bytes, name, error).decode(budget);
 }
 
 QByteArray encodeBmp24(const QImage &rgb32)

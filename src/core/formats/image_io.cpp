@@ -152,18 +152,24 @@ ImageKind kindOf(const QString &path)
 // larger is not one of ours and is refused before it is read into memory.
 constexpr qint64 LargestImageFile = imagecodec::MaxPixels * 4 + 64 * 1024 * 1024;
 
-using Decoder = QImage (*)(const QByteArray &, const QString &, const DecodeOptions &, QSize *, QString *);
-
-QImage loadWith(const QString &path, Decoder decode, const DecodeOptions &options, QSize *fullSize, QString *error)
+// The bytes of a picture file, or a refusal naming it.
+bool readPictureFile(const QString &path, QByteArray &bytes, QString *error)
 {
-    if (fullSize) *fullSize = QSize();
-    const QString name = quotedFileName(path);
-    if (!QFileInfo(path).isFile())
-        return imagecodec::refuse(error, QStringLiteral("Файл изображения %1 не найден.").arg(name));
-    QByteArray bytes;
+    if (!QFileInfo(path).isFile()) {
+        imagecodec::refuse(error, QStringLiteral("Файл изображения %1 не найден.").arg(quotedFileName(path)));
+        return false;
+    }
     const Outcome read = readFileBounded(path, 0, LargestImageFile, bytes);
-    if (!read) return imagecodec::refuse(error, read.message());
-    return decode(bytes, name, options, fullSize, error);
+    if (!read) imagecodec::refuse(error, read.message());
+    return read.ok();
+}
+
+DecodedPicture whole(QImage image)
+{
+    DecodedPicture picture;
+    picture.fullSize = image.size();
+    picture.image = std::move(image);
+    return picture;
 }
 
 Outcome writeByKind(const QImage &image, const QString &path, int quality, bool allowPng)
@@ -207,30 +213,60 @@ constexpr int DefaultJpegQuality = 90;
 
 QImage LoadImageFile(const QString &path, QString *error)
 {
-    return LoadImageFile(path, DecodeOptions(), nullptr, error);
+    return LoadImageFileAtLeast(path, WantedSize(), error).image;
 }
 
-QImage LoadImageFile(const QString &path, const DecodeOptions &options, QSize *fullSize, QString *error)
+QImage LoadJpegAsBitmap(const QString &path, QString *error)
+{
+    QByteArray bytes;
+    return readPictureFile(path, bytes, error) ? imagecodec::decodeJpeg(bytes, quotedFileName(path), error) : QImage();
+}
+
+QImage LoadBmpFile(const QString &path, QString *error)
+{
+    QByteArray bytes;
+    return readPictureFile(path, bytes, error) ? imagecodec::decodeBmp(bytes, quotedFileName(path), error) : QImage();
+}
+
+QImage ReadImsFile(const QString &path, QString *error)
+{
+    QByteArray bytes;
+    return readPictureFile(path, bytes, error) ? imagecodec::decodeIms(bytes, quotedFileName(path), error) : QImage();
+}
+
+QImage DecodeJpeg(const QByteArray &bytes, QString *error) { return imagecodec::decodeJpeg(bytes, QString(), error); }
+QImage DecodeBmp(const QByteArray &bytes, QString *error) { return imagecodec::decodeBmp(bytes, QString(), error); }
+QImage DecodeIms(const QByteArray &bytes, QString *error) { return imagecodec::decodeIms(bytes, QString(), error); }
+
+DecodedPicture LoadImageFileAtLeast(const QString &path, const WantedSize &atLeast, QString *error, DecodeBudget *budget)
 {
     if (error) error->clear();
-    if (fullSize) *fullSize = QSize();
-    switch (kindOf(path)) {
-    case ImageKind::Bmp: return loadWith(path, imagecodec::decodeBmp, options, fullSize, error);
-    case ImageKind::Jpeg: return loadWith(path, imagecodec::decodeJpeg, options, fullSize, error);
-    case ImageKind::Ims: return loadWith(path, imagecodec::decodeIms, options, fullSize, error);
-    case ImageKind::Png:
-    case ImageKind::None: break;
-    }
-    return QImage();
+    const ImageKind kind = kindOf(path);
+    if (kind != ImageKind::Bmp && kind != ImageKind::Jpeg && kind != ImageKind::Ims) return DecodedPicture();
+    QByteArray bytes;
+    if (!readPictureFile(path, bytes, error)) return DecodedPicture();
+    const QString name = quotedFileName(path);
+    if (kind == ImageKind::Bmp) return whole(imagecodec::decodeBmp(bytes, name, error, budget));
+    if (kind == ImageKind::Ims) return whole(imagecodec::decodeIms(bytes, name, error, budget));
+    DecodedPicture picture;
+    picture.image = imagecodec::decodeJpegAtLeast(bytes, name, atLeast, &picture.fullSize, error, budget);
+    if (picture.image.isNull()) picture.fullSize = QSize();
+    return picture;
 }
 
-QImage LoadJpegAsBitmap(const QString &path, QString *error) { return loadWith(path, imagecodec::decodeJpeg, {}, nullptr, error); }
-QImage LoadBmpFile(const QString &path, QString *error) { return loadWith(path, imagecodec::decodeBmp, {}, nullptr, error); }
-QImage ReadImsFile(const QString &path, QString *error) { return loadWith(path, imagecodec::decodeIms, {}, nullptr, error); }
+DecodedPicture LoadImageFileAtLeast(const QString &path, const QSize &atLeast, QString *error, DecodeBudget *budget)
+{
+    return LoadImageFileAtLeast(path, [atLeast](const QSize &) { return atLeast; }, error, budget);
+}
 
-QImage DecodeJpeg(const QByteArray &bytes, QString *error) { return imagecodec::decodeJpeg(bytes, QString(), {}, nullptr, error); }
-QImage DecodeBmp(const QByteArray &bytes, QString *error) { return imagecodec::decodeBmp(bytes, QString(), {}, nullptr, error); }
-QImage DecodeIms(const QByteArray &bytes, QString *error) { return imagecodec::decodeIms(bytes, QString(), {}, nullptr, error); }
+DecodedPicture DecodeJpegAtLeast(const QByteArray &bytes, const QSize &atLeast, QString *error)
+{
+    DecodedPicture picture;
+    picture.image = imagecodec::decodeJpegAtLeast(bytes, QString(), [atLeast](const QSize &) { return atLeast; },
+                                                  &picture.fullSize, error);
+    if (picture.image.isNull()) picture.fullSize = QSize();
+    return picture;
+}
 
 Outcome SaveImageFile(const QImage &image, const QString &path, bool allowPng)
 {

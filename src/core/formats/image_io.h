@@ -3,19 +3,11 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <functional>
 
 namespace gradix {
 
 class DecodeBudget;
-
-// How a picture is decoded. `atLeast`: where the format can decode smaller at little cost
-// (JPEG: scaled by 1/8 … 7/8 inside the decoder), the smallest such size that still
-// covers atLeast in both directions; empty, or any other format, decodes whole. `budget`:
-// the pixel memory is taken from it (see DecodeBudget).
-struct DecodeOptions {
-    QSize atLeast;
-    DecodeBudget *budget = nullptr;
-};
 
 // One loader for every picture of the workstation (fields, references, calibration
 // pictures, thumbnails). Pictures are held as QImage::Format_RGB32.
@@ -29,9 +21,6 @@ struct DecodeOptions {
 // fill their size (more than 1,000 pixels per byte beyond 1,048,576 pixels, or no pixel
 // before the end mark).
 QImage LoadImageFile(const QString &path, QString *error = nullptr);
-// The same with decoding options; *fullSize (when given) is the picture's own size, which
-// a scaled decode does not show.
-QImage LoadImageFile(const QString &path, const DecodeOptions &options, QSize *fullSize, QString *error = nullptr);
 // JPEG through TurboJPEG, straight to 32-bit pixels.
 QImage LoadJpegAsBitmap(const QString &path, QString *error = nullptr);
 // BMP after our own header and size checks (truncated files and overrunning RLE refused).
@@ -42,6 +31,25 @@ QImage ReadImsFile(const QString &path, QString *error = nullptr);
 QImage DecodeJpeg(const QByteArray &bytes, QString *error = nullptr);
 QImage DecodeBmp(const QByteArray &bytes, QString *error = nullptr);
 QImage DecodeIms(const QByteArray &bytes, QString *error = nullptr);
+
+// A picture decoded for drawing at a given size, and the size of the picture itself.
+struct DecodedPicture {
+    QImage image;   // Format_RGB32; null when the file could not be read
+    QSize fullSize; // the picture's own size; a JPEG's comes from its header
+    bool IsReduced() const { return !image.isNull() && image.size() != fullSize; }
+};
+// The size a picture of `fullSize` is wanted at (for the field view: its drawn size).
+using WantedSize = std::function<QSize(const QSize &fullSize)>;
+// As LoadImageFile, but a JPEG is decoded at the smallest of TurboJPEG's reductions
+// (1/8, 1/4, 1/2, in the inverse DCT) whose picture still covers the wanted size in
+// both directions, else whole; the caller rescales it smoothly to the exact size. BMP
+// and .ims pictures are always whole. A size of 0 or less asks nothing in that direction.
+// With a budget, the pixel memory is taken from it (threads decoding at once share one).
+DecodedPicture LoadImageFileAtLeast(const QString &path, const WantedSize &atLeast, QString *error = nullptr,
+                                    DecodeBudget *budget = nullptr);
+DecodedPicture LoadImageFileAtLeast(const QString &path, const QSize &atLeast, QString *error = nullptr,
+                                    DecodeBudget *budget = nullptr);
+DecodedPicture DecodeJpegAtLeast(const QByteArray &bytes, const QSize &atLeast, QString *error = nullptr);
 
 // Writes by extension, atomically: BMP as a 24-bit Windows bitmap; JPEG at quality 90
 // (or the given quality). Any other extension writes nothing (an Outcome failure with an

@@ -28,7 +28,7 @@ public:
     ImsDecoder(const QByteArray &bytes, const QString &name, QString *error)
         : m_bytes(bytes), m_name(name), m_error(error) {}
 
-    QImage decode(const DecodeOptions &options, QSize *fullSize)
+    QImage decode(DecodeBudget *budget)
     {
         if (m_bytes.size() < HeaderSize)
             return refuse(m_error, truncatedMessage(m_name, QStringLiteral("файл короче заголовка (%1 байт из %2)")
@@ -41,7 +41,6 @@ public:
             return refuse(m_error, damagedMessage(m_name, QStringLiteral("неверные размеры %1 × %2").arg(m_width).arg(m_height)));
         if (!withinLimits(m_width, m_height))
             return refuse(m_error, tooLargeMessage(m_name, m_width, m_height));
-        if (fullSize) *fullSize = QSize(int(m_width), int(m_height));
         const qint64 fewestRowBytes = m_planes * (2 + fewestPackedBytes(m_width));
         if (HeaderSize + m_height * fewestRowBytes > m_bytes.size())
             return refuse(m_error, truncatedMessage(m_name, QStringLiteral("в файле из %1 байт нет места для %2 строк")
@@ -50,7 +49,7 @@ public:
         // Every row is checked before the pixel memory is taken: damaged data costs no
         // more than its own bytes.
         if (!walkRows(nullptr)) return QImage();
-        QImage image = allocateRgb32(m_width, m_height, options.budget);
+        QImage image = allocateRgb32(m_width, m_height, budget);
         if (image.isNull()) return refuse(m_error, outOfMemoryMessage(m_name));
         walkRows(&image);
         return image;
@@ -126,9 +125,9 @@ private:
 
 } // namespace
 
-QImage decodeIms(const QByteArray &bytes, const QString &name, const DecodeOptions &options, QSize *fullSize, QString *error)
+QImage decodeIms(const QByteArray &bytes, const QString &name, QString *error, DecodeBudget *budget)
 {
-    return ImsDecoder(bytes, name, error).decode(options, fullSize);
+    return ImsDecoder(bytes, name, error).decode(budget);
 }
 
 } // namespace gradix::imagecodec

@@ -93,31 +93,33 @@ bool endsWithEndOfImage(const QByteArray &bytes)
     return bytes.indexOf(QByteArrayLiteral("\xFF\xD9"), from) >= 0;
 }
 
-// The scaling factor whose picture is the smallest that still covers `atLeast`; 1/1 when
-// none is asked for or none covers it.
-tjscalingfactor scalingFor(int width, int height, const QSize &atLeast)
+} // namespace
+
+namespace {
+
+// The scaled sizes TurboJPEG gives for a factor of 1/denominator (rounded up).
+QSize scaledBy(const QSize &full, int denominator)
 {
-    tjscalingfactor best{1, 1};
-    if (atLeast.isEmpty()) return best;
-    int count = 0;
-    const tjscalingfactor *factors = tjGetScalingFactors(&count);
-    qint64 bestPixels = qint64(width) * height;
-    for (int i = 0; factors && i < count; ++i) {
-        const tjscalingfactor f = factors[i];
-        if (f.num >= f.denom) continue;
-        const int w = TJSCALED(width, f), h = TJSCALED(height, f);
-        if (w < atLeast.width() || h < atLeast.height()) continue;
-        if (qint64(w) * h < bestPixels) {
-            best = f;
-            bestPixels = qint64(w) * h;
-        }
-    }
-    return best;
+    const tjscalingfactor factor{1, denominator};
+    return QSize(TJSCALED(full.width(), factor), TJSCALED(full.height(), factor));
 }
 
 } // namespace
 
-QImage decodeJpeg(const QByteArray &bytes, const QString &name, const DecodeOptions &options, QSize *fullSize, QString *error)
+int jpegDenominatorFor(const QSize &full, const QSize &atLeast)
+{
+    // Only the eighth, quarter and half: the library's other reduced factors (3/8, 5/8,
+    // 3/4, 7/8) take longer than the whole decode, for want of a fast inverse DCT.
+    for (int denominator : {8, 4, 2}) {
+        const QSize scaled = scaledBy(full, denominator);
+        if (scaled.width() >= atLeast.width() && scaled.height() >= atLeast.height())
+            return denominator;
+    }
+    return 1;
+}
+
+QImage decodeJpegAtLeast(const QByteArray &bytes, const QString &name, const WantedSize &atLeast, QSize *fullSize,
+                         QString *error, DecodeBudget *budget)
 {
     tjhandle handle = decompressor();
     if (!handle) return refuse(error, outOfMemoryMessage(name));
@@ -149,23 +151,30 @@ QImage decodeJpeg(const QByteArray &bytes, const QString &name, const DecodeOpti
         return refuse(error, tooLargeMessage(name, width, height));
     if (colourspace == TJCS_CMYK || colourspace == TJCS_YCCK)
         return refuse(error, unsupportedMessage(name, QStringLiteral("JPEG в цветовом пространстве CMYK")));
-    if (fullSize) *fullSize = QSize(width, height);
 
-    const tjscalingfactor factor = scalingFor(width, height, options.atLeast);
-    const int outWidth = TJSCALED(width, factor), outHeight = TJSCALED(height, factor);
-    QImage image = allocateRgb32(outWidth, outHeight, options.budget);
+    const QSize full(width, height);
+    const int denominator = atLeast ? jpegDenominatorFor(full, atLeast(full)) : 1;
+    const QSize scaled = scaledBy(full, denominator);
+    QImage image = allocateRgb32(scaled.width(), scaled.height(), budget);
     if (image.isNull()) return refuse(error, outOfMemoryMessage(name));
     // A warning (a premature end of data, a corrupt segment) stops decoding and refuses the
     // file: the rest of the picture would be grey filler, not the specimen. The scan limit
     // keeps a hostile progressive file from taking minutes.
     const int flags = TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
-    if (tjDecompress2(handle, data, size, image.bits(), outWidth, int(image.bytesPerLine()), outHeight, TJPF_BGRX, flags) != 0) {
+    if (tjDecompress2(handle, data, size, image.bits(), scaled.width(), int(image.bytesPerLine()), scaled.height(),
+                      TJPF_BGRX, flags) != 0) {
         const QString failure = takeFailure(decompressorSlot());
         if (!endsWithEndOfImage(bytes))
             return refuse(error, truncatedMessage(name, QStringLiteral("данные изображения обрываются на байте %1 (%2)").arg(bytes.size()).arg(failure)));
         return refuse(error, damagedMessage(name, QStringLiteral("не удалось декодировать JPEG (%1)").arg(failure)));
     }
+    if (fullSize) *fullSize = full;
     return image;
+}
+
+QImage decodeJpeg(const QByteArray &bytes, const QString &name, QString *error)
+{
+    return decodeJpegAtLeast(bytes, name, WantedSize(), nullptr, error);
 }
 
 std::optional<QByteArray> encodeJpeg(const QImage &rgb32, int quality, QString *error)

@@ -54,9 +54,10 @@ std::vector<StripGlyph> ThumbnailCache::Glyphs(const QStringList &paths)
 
     if (!jobs.empty()) {
         // Every glyph fits in 70 × 70, so a decode covering that loses nothing.
-        const DecodeOptions options{QSize(StripGlyphSide, StripGlyphSide), &m_budget};
-        QtConcurrent::blockingMap(jobs, [&options](Job &job) {
-            job.image = MakeStripGlyph(LoadImageFile(job.path, options, nullptr));
+        DecodeBudget *budget = &m_budget;
+        QtConcurrent::blockingMap(jobs, [budget](Job &job) {
+            const QSize atLeast(StripGlyphSide, StripGlyphSide);
+            job.image = MakeStripGlyph(LoadImageFileAtLeast(job.path, atLeast, nullptr, budget).image);
         });
         for (Job &job : jobs) {
             const QFileInfo &info = infos[size_t(job.index)];
