@@ -21,7 +21,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QThreadPool>
@@ -174,7 +174,7 @@ struct Window {
     void Settle()
     {
         QCoreApplication::processEvents();
-        QThreadPool::globalInstance()->waitForDone();
+        form->FieldPictures().WaitForIdle();
         QCoreApplication::processEvents();
     }
     void Choose(const char *comboName, int item)
@@ -193,18 +193,19 @@ void NextField(benchmark::State &state, bool setBall)
 {
     Workspace &w = Shared();
     Window window(w.folder);
-    QTableWidget *list = window.Find<QTableWidget>("ListIm");
+    QTableView *list = window.Find<QTableView>("ListIm");
     QPushButton *assign = window.Find<QPushButton>("SetBall");
     RawDecoder raw;
     raw.Decode(w.bytes[0]);
     Clock::duration rawTime{}, showTime{};
+    int decodes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        if (list->currentRow() == list->rowCount() - 1) {
-            list->setCurrentCell(0, 1);
-        }
+        if (list->currentIndex().row() == list->model()->rowCount() - 1)
+            list->setCurrentIndex(list->model()->index(0, 1));
         window.Settle();
-        const int next = list->currentRow() + 1;
+        const int next = list->currentIndex().row() + 1;
+        const int decodedBefore = window.form->FieldPictures().DecodeCount();
         state.ResumeTiming();
         const auto t0 = Clock::now();
         raw.Decode(w.bytes[size_t(next)]);
@@ -218,7 +219,8 @@ void NextField(benchmark::State &state, bool setBall)
         }
         QCoreApplication::processEvents();
         const auto t2 = Clock::now();
-        Require(list->currentRow() == next, "moved to the next field");
+        Require(list->currentIndex().row() == next, "moved to the next field");
+        decodes += window.form->FieldPictures().DecodeCount() - decodedBefore;
         rawTime += t1 - t0;
         showTime += t2 - t1;
     }
@@ -226,6 +228,8 @@ void NextField(benchmark::State &state, bool setBall)
     state.counters["show_ms"] = Ms(showTime) / double(state.iterations());
     state.counters["ratio"] = double(showTime.count()) / double(rawTime.count());
     state.counters["limit"] = 0.1;
+    // Decodes started while the next field was shown: those of the fields after it.
+    state.counters["decodes"] = double(decodes) / double(state.iterations());
     state.counters["drawn_w"] = window.Drawn().width();
 }
 
@@ -245,11 +249,12 @@ void ShowNotPrefetched(benchmark::State &state, bool whole)
         window.Choose("MastList", 1);
         window.Choose("ComboDiop", 3);
     }
-    QTableWidget *list = window.Find<QTableWidget>("ListIm");
+    QTableView *list = window.Find<QTableView>("ListIm");
     RawDecoder raw;
     raw.Decode(w.bytes[0]);
     Clock::duration rawTime{}, showTime{};
     int row = 0;
+    Clock::duration clickTime{};
     for (auto _ : state) {
         state.PauseTiming();
         window.Settle();
@@ -258,9 +263,11 @@ void ShowNotPrefetched(benchmark::State &state, bool whole)
         const auto t0 = Clock::now();
         raw.Decode(w.bytes[size_t(row)]);
         const auto t1 = Clock::now();
-        list->setCurrentCell(row, 1);
+        list->setCurrentIndex(list->model()->index(row, 1));
+        const auto tc = Clock::now();
         QCoreApplication::processEvents();
         const auto t2 = Clock::now();
+        clickTime += tc - t1;
         rawTime += t1 - t0;
         showTime += t2 - t1;
     }
@@ -269,6 +276,7 @@ void ShowNotPrefetched(benchmark::State &state, bool whole)
     state.counters["show_ms"] = Ms(showTime) / double(state.iterations());
     state.counters["ratio"] = double(showTime.count()) / double(rawTime.count());
     state.counters["limit"] = whole ? 1.1 : 0.8;
+    state.counters["click_ms"] = Ms(clickTime) / double(state.iterations());
     state.counters["drawn_w"] = drawn.width();
     state.counters["drawn_h"] = drawn.height();
 }

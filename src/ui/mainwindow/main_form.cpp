@@ -34,6 +34,7 @@
 #include <QTableView>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -66,6 +67,7 @@ TMainForm::TMainForm(const QString &programFolder, const QStringList &arguments,
     BuildImagePanel();
     BuildAnalizMode();
     ConnectHandlers();
+    connect(m_fieldPictures.get(), &FieldPictureSource::sharperPicture, this, &TMainForm::TakeSharperField);
     ConnectWorkspace();
     CreateDialogs();
 
@@ -301,6 +303,11 @@ void TMainForm::ShowFields()
 {
     SyncGridRows();
     ShowFieldControls(m_workspace->FieldCount() > 0);
+    // Fields closed or replaced: pictures of files no longer next to the current one go.
+    if (m_workspace->FieldCount() == 0)
+        m_fieldPictures->Clear();
+    else
+        QTimer::singleShot(0, this, &TMainForm::PrefetchNeighbours);
 }
 
 void TMainForm::ShowCurrentField()
