@@ -36,6 +36,10 @@ inline QImage refuse(QString *error, const QString &message)
 // Every decoder gives Format_RGB32 or a null image with *error set.
 QImage decodeBmp(const QByteArray &bytes, const QString &name, QString *error);
 QImage decodeJpeg(const QByteArray &bytes, const QString &name, QString *error);
+// A JPEG decoded at the smallest of the library's scales (1/8 … 1) that still covers
+// `wanted` pixels both ways (the full size when none does); `fullSize` gets the picture's
+// own size. Same checks and refusals as decodeJpeg.
+QImage decodeJpegCovering(const QByteArray &bytes, QSize wanted, const QString &name, QSize *fullSize, QString *error);
 QImage decodeIms(const QByteArray &bytes, const QString &name, QString *error);
 
 // A 24-bit bottom-up Windows bitmap (BITMAPINFOHEADER, rows padded to 4 bytes,

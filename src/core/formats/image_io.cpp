@@ -164,6 +164,24 @@ QImage DecodeJpeg(const QByteArray &bytes, QString *error) { return imagecodec::
 QImage DecodeBmp(const QByteArray &bytes, QString *error) { return imagecodec::decodeBmp(bytes, QString(), error); }
 QImage DecodeIms(const QByteArray &bytes, QString *error) { return imagecodec::decodeIms(bytes, QString(), error); }
 
+QImage DecodeJpegCovering(const QByteArray &bytes, QSize wanted, QSize *fullSize, QString *error)
+{
+    return imagecodec::decodeJpegCovering(bytes, wanted, QString(), fullSize, error);
+}
+
+QByteArray EncodeJpeg(const QImage &image, int quality, QString *error)
+{
+    if (image.isNull()) return QByteArray();
+    const QImage rgb32 = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
+    const std::optional<QByteArray> jpeg = imagecodec::encodeJpeg(rgb32, quality, error);
+    return jpeg ? *jpeg : QByteArray();
+}
+
+bool IsJpegPath(const QString &path)
+{
+    return kindOf(path) == ImageKind::Jpeg;
+}
+
 Outcome SaveImageFile(const QImage &image, const QString &path, bool allowPng)
 {
     return writeByKind(image, path, DefaultJpegQuality, allowPng);

@@ -27,6 +27,16 @@ QImage DecodeJpeg(const QByteArray &bytes, QString *error = nullptr);
 QImage DecodeBmp(const QByteArray &bytes, QString *error = nullptr);
 QImage DecodeIms(const QByteArray &bytes, QString *error = nullptr);
 
+// A JPEG decoded at the smallest of TurboJPEG's scales (1/8, 1/4, 3/8 … 1) that still
+// covers `wanted` pixels both ways, or at full size when no smaller one does: a picture
+// printed at a fraction of its pixels need not be decoded whole. `fullSize` (when given)
+// gets the picture's own size.
+QImage DecodeJpegCovering(const QByteArray &bytes, QSize wanted, QSize *fullSize = nullptr, QString *error = nullptr);
+// A baseline JPEG (4:2:0) of a picture through TurboJPEG; empty (with *error) on failure.
+QByteArray EncodeJpeg(const QImage &image, int quality, QString *error = nullptr);
+// The path names a JPEG file by the loader's rule (".jpg", ".JPG", ".jpeg", ".JPEG").
+bool IsJpegPath(const QString &path);
+
 // Writes by extension, atomically: BMP as a 24-bit Windows bitmap; JPEG at quality 90
 // (or the given quality). Any other extension writes nothing (an Outcome failure with an
 // empty message). `allowPng` lets the command-line tool write ".png" too.

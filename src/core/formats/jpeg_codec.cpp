@@ -84,6 +84,46 @@ QImage decodeJpeg(const QByteArray &bytes, const QString &name, QString *error)
     return image;
 }
 
+QImage decodeJpegCovering(const QByteArray &bytes, QSize wanted, const QString &name, QSize *fullSize, QString *error)
+{
+    tjhandle handle = decompressor();
+    if (!handle) return refuse(error, outOfMemoryMessage(name));
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const auto size = static_cast<unsigned long>(bytes.size());
+
+    int width = 0, height = 0, subsampling = 0, colourspace = 0;
+    if (tjDecompressHeader3(handle, data, size, &width, &height, &subsampling, &colourspace) != 0)
+        return refuse(error, damagedMessage(name, QStringLiteral("не удалось прочитать заголовок JPEG (%1)").arg(takeFailure(decompressorSlot()))));
+    if (width <= 0 || height <= 0)
+        return refuse(error, damagedMessage(name, QStringLiteral("неверные размеры %1 × %2").arg(width).arg(height)));
+    if (!withinLimits(width, height))
+        return refuse(error, tooLargeMessage(name, width, height));
+    if (colourspace == TJCS_CMYK || colourspace == TJCS_YCCK)
+        return refuse(error, unsupportedMessage(name, QStringLiteral("JPEG в цветовом пространстве CMYK")));
+    if (fullSize) *fullSize = QSize(width, height);
+
+    // The library's factors run from the largest down; the last that still covers the
+    // wanted size is the smallest picture worth decoding.
+    int factorCount = 0;
+    const tjscalingfactor *factors = tjGetScalingFactors(&factorCount);
+    int scaledWidth = width, scaledHeight = height;
+    for (int i = 0; factors && i < factorCount; ++i) {
+        const tjscalingfactor f = factors[i];
+        if (f.num > f.denom) continue; // enlarging gains nothing
+        const int w = TJSCALED(width, f), h = TJSCALED(height, f);
+        if (w >= wanted.width() && h >= wanted.height() && w * qint64(h) < scaledWidth * qint64(scaledHeight)) {
+            scaledWidth = w;
+            scaledHeight = h;
+        }
+    }
+    QImage image = allocateRgb32(scaledWidth, scaledHeight);
+    if (image.isNull()) return refuse(error, outOfMemoryMessage(name));
+    const int flags = TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
+    if (tjDecompress2(handle, data, size, image.bits(), scaledWidth, int(image.bytesPerLine()), scaledHeight, TJPF_BGRX, flags) != 0)
+        return refuse(error, damagedMessage(name, QStringLiteral("не удалось декодировать JPEG (%1)").arg(takeFailure(decompressorSlot()))));
+    return image;
+}
+
 std::optional<QByteArray> encodeJpeg(const QImage &rgb32, int quality, QString *error)
 {
     tjhandle handle = compressor();

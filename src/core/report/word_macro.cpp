@@ -23,6 +23,7 @@ const QString kPageOverflowText =
     QStringLiteral("Изображение превышает размер страницы! Увеличение будет изменено до максимального допустимого!");
 const QString kPageOverflowCaption = QStringLiteral("Предупреждение");
 const QString kMagnificationLabel = QStringLiteral(" Увеличение x");
+const QString kNotToScaleLabel = QStringLiteral(" (не в масштабе)");
 
 // Scales both ways to trunc(percent): whole per cent, cut toward zero. A value that has no
 // whole-number form is not passed on (the picture keeps its scale).
@@ -174,15 +175,20 @@ QString InsertScaledPicture(Application &app, DocumentObject &document, int n, c
         double u = printedWidth();
         if (u > printableWidth) {
             prompter.notice(kPageOverflowText, kPageOverflowCaption);
-            // The zoom reaches zero after finitely many halvings, whatever the page.
-            while (u > printableWidth && zoom != 0.0) {
+            // Halving stops once the magnification drops below x1: a caption cannot state
+            // one below that, so then none fits.
+            while (u > printableWidth && zoom >= 1.0) {
                 zoom *= kHalving;
                 u = printedWidth();
             }
         }
+        const bool toScale = std::trunc(zoom) >= 1.0;
+        if (!toScale)
+            u = printableWidth; // the page's width, and the caption says it is not to scale
         const double k = u / shape.Width();
         scalePicture(shape, p * fit * k);
-        caption += kMagnificationLabel + QString::number(static_cast<long long>(std::trunc(zoom)));
+        caption += toScale ? kMagnificationLabel + QString::number(static_cast<long long>(std::trunc(zoom)))
+                           : kNotToScaleLabel;
     }
     return caption + QLatin1Char('\n');
 }
