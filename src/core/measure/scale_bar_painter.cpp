@@ -358,7 +358,8 @@ void PaintReportScaleBar(QPainter &painter, QSize printPixels, double scale, dou
         const QFontMetrics metrics(font);
         const int boxWidth = std::max(metrics.horizontalAdvance(label), step);
         const double th = metrics.height();
-        const double base = h - 10.0 * scale;
+        // A label larger than the picture's own scale keeps its box inside the picture.
+        const double base = h - std::max(10.0 * scale, 0.3 * th);
         const double left = 6.0 * scale;
         const double pad = 2.0 * scale;
         const int boxTop = TruncToInt(base - 1.25 * th);

@@ -127,6 +127,10 @@ QStringList StatisticsCells(const StandardContainer &standard, int i, const Grad
     QString mean = FormatOneDecimal(statistics.Mean, locale);
     if (statistics.N > 1)
         mean += QStringLiteral(" ± ") + FormatOneDecimal(statistics.Deviation, locale);
+    // The position means little beside grade names that do not start at 1: the nearest
+    // grade is named too.
+    const int nearest = int(std::lround(statistics.Mean));
+    mean += QStringLiteral(" (≈ ") + standard.GetImageName(i, nearest - 1) + QLatin1Char(')');
     const QString lowest = standard.GetImageName(i, statistics.Lowest - 1);
     const QString highest = standard.GetImageName(i, statistics.Highest - 1);
     const QString range = statistics.Lowest == statistics.Highest ? lowest : lowest + QStringLiteral(" – ") + highest;

@@ -54,7 +54,8 @@ GradeStatistics ScaleStatistics(const StandardContainer &standard, const FieldCo
                                 bool projectMatchesStandard = true);
 
 // The cells the per-scale table adds for a scale: N; the mean position ± deviation with
-// one decimal ("3,4 ± 1,2", the mean alone for a single field); the range as the names of
+// one decimal and the grade nearest the mean ("3,4 ± 1,2 (≈ Балл 3)", no deviation for a
+// single field); the range as the names of
 // the lowest and highest grades ("Балл 2 – Балл 5", one name when they are the same).
 // All empty for N 0.
 QStringList StatisticsCells(const StandardContainer &standard, int i, const GradeStatistics &statistics,

@@ -182,11 +182,23 @@ QString InsertScaledPicture(Application &app, DocumentObject &document, int n, c
                 u = printedWidth();
             }
         }
+        // The caption states a whole magnification: the picture is printed at exactly that
+        // one (37.5 halved from 75 prints at x37), or at the page's width when none fits.
         const bool toScale = std::trunc(zoom) >= 1.0;
-        if (!toScale)
-            u = printableWidth; // the page's width, and the caption says it is not to scale
-        const double k = u / shape.Width();
-        scalePicture(shape, p * fit * k);
+        zoom = std::trunc(zoom);
+        u = toScale ? printedWidth() : printableWidth;
+        // Measured against the width at the untruncated first scale: the first scale's cut
+        // to whole per cent must not make the picture wider than u.
+        const double firstScale = p * fit;
+        const double k = u / (shape.Width() * firstScale / shape.ScaleWidth());
+        // Not cut to whole per cent: one per cent of a 4000-pixel field is 30 pt, and the
+        // picture must print at the magnification its caption states.
+        InlineShape sized = shape;
+        const double exact = firstScale * k;
+        if (std::isfinite(exact) && exact > 0.0) {
+            sized.SetScaleWidth(static_cast<float>(exact));
+            sized.SetScaleHeight(static_cast<float>(exact));
+        }
         caption += toScale ? kMagnificationLabel + QString::number(static_cast<long long>(std::trunc(zoom)))
                            : kNotToScaleLabel;
     }
