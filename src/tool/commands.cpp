@@ -4,6 +4,7 @@
 #include "file_info.h"
 #include "report_command.h"
 #include "formats/image_io.h"
+#include "gradix_version.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -66,6 +67,7 @@ QString UsageText()
                "                               field pictures and a magnification scale\n")
            + ReportUsageText()
            + QStringLiteral("  gradix-tool --help           show this text\n"
+                            "  gradix-tool --version        show the version\n"
                             "Exit status: 0 done, 1 a file was refused, 2 wrong usage.\n");
 }
 
@@ -76,6 +78,8 @@ CommandResult RunTool(const QStringList &arguments)
     const QString command = arguments.first();
     if (command == QLatin1String("--help") || command == QLatin1String("-h"))
         return CommandResult::ok(UsageText().toUtf8());
+    if (command == QLatin1String("--version"))
+        return CommandResult::ok(QByteArray("gradix-tool ") + kVersion + '\n');
 
     if (command == QLatin1String("report"))
         return RunReportCommand(arguments.mid(1));

@@ -66,9 +66,9 @@ private slots:
             qInfo() << "output kept in" << ws.dir.path();
         }
         ReportInput all = ws.input();
-        all.Options = ReportWorkspace::allSections();
-        all.Options.Specimen = QStringLiteral("12Х18Н10Т");
-        all.Options.Operator = QStringLiteral("Петров");
+        all.Settings = ReportWorkspace::allSections();
+        all.Settings.Specimen = QStringLiteral("12Х18Н10Т");
+        all.Settings.Operator = QStringLiteral("Петров");
         all.CurrentMagnificationScale = MagnificationScale{QStringLiteral("x100"), 0.5, 3};
         all.FieldMicronsPerPixel = 0.5;
         all.ScaleBarVisible = true;
@@ -92,19 +92,19 @@ private slots:
              kTitleTexts + kFieldTableTexts + kPictureTexts + kHistogramTexts + kScaleTableTexts + kResultTexts
                  + kSignatureTexts,
              {}, 1, 1, {}});
-        const std::pair<bool ReportOptions::*, QStringList> sections[] = {
-            {&ReportOptions::CheckTit, {kTitle}},
-            {&ReportOptions::CheckImageList, kFieldTableTexts},
-            {&ReportOptions::CheckImage, kPictureTexts},
-            {&ReportOptions::CheckGist, kHistogramTexts},
-            {&ReportOptions::CheckTab, kScaleTableTexts},
-            {&ReportOptions::CheckRez, kResultTexts},
-            {&ReportOptions::CheckViz, kSignatureTexts},
+        const std::pair<bool ReportSettings::*, QStringList> sections[] = {
+            {&ReportSettings::Title, {kTitle}},
+            {&ReportSettings::ImageList, kFieldTableTexts},
+            {&ReportSettings::Image, kPictureTexts},
+            {&ReportSettings::Histograms, kHistogramTexts},
+            {&ReportSettings::ScaleTable, kScaleTableTexts},
+            {&ReportSettings::OverallResult, kResultTexts},
+            {&ReportSettings::Signature, kSignatureTexts},
         };
         for (size_t i = 0; i < std::size(sections); ++i) {
             Variant v{QStringLiteral("without%1").arg(i), all, {}, sections[i].second, 1, 1, {}};
-            v.input.Options.*(sections[i].first) = false;
-            if (sections[i].first == &ReportOptions::CheckImage)
+            v.input.Settings.*(sections[i].first) = false;
+            if (sections[i].first == &ReportSettings::Image)
                 v.pictures = 0;
             for (const auto &other : sections)
                 if (other.first != sections[i].first)
@@ -157,7 +157,7 @@ private slots:
         }
         large.fields->SetCurrentField(0);
         Variant fifty{QStringLiteral("fifty"), large.input(), {}, {}, 1, 6, {}};
-        fifty.input.Options = ReportWorkspace::allSections();
+        fifty.input.Settings = ReportWorkspace::allSections();
         for (int s = 4; s <= 50; s += 23)
             fifty.present << QStringLiteral("Шкала %1 заголовок %1, N = 4").arg(s);
         add(fifty);

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QSize>
+#include <functional>
 #include <optional>
 
 namespace gradix::imagecodec {
@@ -36,11 +38,17 @@ inline QImage refuse(QString *error, const QString &message)
 // Every decoder gives Format_RGB32 or a null image with *error set.
 QImage decodeBmp(const QByteArray &bytes, const QString &name, QString *error);
 QImage decodeJpeg(const QByteArray &bytes, const QString &name, QString *error);
-// A JPEG decoded at the smallest of the library's scales (1/8 … 1) that still covers
-// `wanted` pixels both ways (the full size when none does); `fullSize` gets the picture's
-// own size. Same checks and refusals as decodeJpeg.
-QImage decodeJpegCovering(const QByteArray &bytes, QSize wanted, const QString &name, QSize *fullSize, QString *error);
 QImage decodeIms(const QByteArray &bytes, const QString &name, QString *error);
+
+// The size wanted of a picture of the given full size (see image_io.h).
+using WantedSize = std::function<QSize(const QSize &fullSize)>;
+// A JPEG decoded at the smallest of the library's factors 1/8, 1/4, 1/2 whose picture
+// is at least the wanted size in both directions, else at its own size (no wanted size:
+// its own size). *fullSize (when given) receives the size of the picture itself.
+QImage decodeJpegAtLeast(const QByteArray &bytes, const QString &name, const WantedSize &atLeast, QSize *fullSize,
+                         QString *error);
+// 8, 4, 2 or 1: the reduction chosen for a picture of `full` wanted at `atLeast`.
+int jpegDenominatorFor(const QSize &full, const QSize &atLeast);
 
 // A 24-bit bottom-up Windows bitmap (BITMAPINFOHEADER, rows padded to 4 bytes,
 // 2835 pixels per metre) of an RGB32 picture.

@@ -56,7 +56,31 @@ QString takeFailure(Handle &slot)
 
 } // namespace
 
-QImage decodeJpeg(const QByteArray &bytes, const QString &name, QString *error)
+namespace {
+
+// The scaled sizes TurboJPEG gives for a factor of 1/denominator (rounded up).
+QSize scaledBy(const QSize &full, int denominator)
+{
+    const tjscalingfactor factor{1, denominator};
+    return QSize(TJSCALED(full.width(), factor), TJSCALED(full.height(), factor));
+}
+
+} // namespace
+
+int jpegDenominatorFor(const QSize &full, const QSize &atLeast)
+{
+    // Only the eighth, quarter and half: the library's other reduced factors (3/8, 5/8,
+    // 3/4, 7/8) take longer than the whole decode, for want of a fast inverse DCT.
+    for (int denominator : {8, 4, 2}) {
+        const QSize scaled = scaledBy(full, denominator);
+        if (scaled.width() >= atLeast.width() && scaled.height() >= atLeast.height())
+            return denominator;
+    }
+    return 1;
+}
+
+QImage decodeJpegAtLeast(const QByteArray &bytes, const QString &name, const WantedSize &atLeast, QSize *fullSize,
+                         QString *error)
 {
     tjhandle handle = decompressor();
     if (!handle) return refuse(error, outOfMemoryMessage(name));
@@ -73,55 +97,25 @@ QImage decodeJpeg(const QByteArray &bytes, const QString &name, QString *error)
     if (colourspace == TJCS_CMYK || colourspace == TJCS_YCCK)
         return refuse(error, unsupportedMessage(name, QStringLiteral("JPEG в цветовом пространстве CMYK")));
 
-    QImage image = allocateRgb32(width, height);
+    const QSize full(width, height);
+    const int denominator = atLeast ? jpegDenominatorFor(full, atLeast(full)) : 1;
+    const QSize scaled = scaledBy(full, denominator);
+    QImage image = allocateRgb32(scaled.width(), scaled.height());
     if (image.isNull()) return refuse(error, outOfMemoryMessage(name));
     // A warning (a premature end of data, a corrupt segment) stops decoding and refuses the
     // file: the rest of the picture would be grey filler, not the specimen. The scan limit
     // keeps a hostile progressive file from taking minutes.
     const int flags = TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
-    if (tjDecompress2(handle, data, size, image.bits(), width, int(image.bytesPerLine()), height, TJPF_BGRX, flags) != 0)
+    if (tjDecompress2(handle, data, size, image.bits(), scaled.width(), int(image.bytesPerLine()), scaled.height(),
+                      TJPF_BGRX, flags) != 0)
         return refuse(error, damagedMessage(name, QStringLiteral("не удалось декодировать JPEG (%1)").arg(takeFailure(decompressorSlot()))));
+    if (fullSize) *fullSize = full;
     return image;
 }
 
-QImage decodeJpegCovering(const QByteArray &bytes, QSize wanted, const QString &name, QSize *fullSize, QString *error)
+QImage decodeJpeg(const QByteArray &bytes, const QString &name, QString *error)
 {
-    tjhandle handle = decompressor();
-    if (!handle) return refuse(error, outOfMemoryMessage(name));
-    const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
-    const auto size = static_cast<unsigned long>(bytes.size());
-
-    int width = 0, height = 0, subsampling = 0, colourspace = 0;
-    if (tjDecompressHeader3(handle, data, size, &width, &height, &subsampling, &colourspace) != 0)
-        return refuse(error, damagedMessage(name, QStringLiteral("не удалось прочитать заголовок JPEG (%1)").arg(takeFailure(decompressorSlot()))));
-    if (width <= 0 || height <= 0)
-        return refuse(error, damagedMessage(name, QStringLiteral("неверные размеры %1 × %2").arg(width).arg(height)));
-    if (!withinLimits(width, height))
-        return refuse(error, tooLargeMessage(name, width, height));
-    if (colourspace == TJCS_CMYK || colourspace == TJCS_YCCK)
-        return refuse(error, unsupportedMessage(name, QStringLiteral("JPEG в цветовом пространстве CMYK")));
-    if (fullSize) *fullSize = QSize(width, height);
-
-    // The library's factors run from the largest down; the last that still covers the
-    // wanted size is the smallest picture worth decoding.
-    int factorCount = 0;
-    const tjscalingfactor *factors = tjGetScalingFactors(&factorCount);
-    int scaledWidth = width, scaledHeight = height;
-    for (int i = 0; factors && i < factorCount; ++i) {
-        const tjscalingfactor f = factors[i];
-        if (f.num > f.denom) continue; // enlarging gains nothing
-        const int w = TJSCALED(width, f), h = TJSCALED(height, f);
-        if (w >= wanted.width() && h >= wanted.height() && w * qint64(h) < scaledWidth * qint64(scaledHeight)) {
-            scaledWidth = w;
-            scaledHeight = h;
-        }
-    }
-    QImage image = allocateRgb32(scaledWidth, scaledHeight);
-    if (image.isNull()) return refuse(error, outOfMemoryMessage(name));
-    const int flags = TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
-    if (tjDecompress2(handle, data, size, image.bits(), scaledWidth, int(image.bytesPerLine()), scaledHeight, TJPF_BGRX, flags) != 0)
-        return refuse(error, damagedMessage(name, QStringLiteral("не удалось декодировать JPEG (%1)").arg(takeFailure(decompressorSlot()))));
-    return image;
+    return decodeJpegAtLeast(bytes, name, WantedSize(), nullptr, error);
 }
 
 std::optional<QByteArray> encodeJpeg(const QImage &rgb32, int quality, QString *error)

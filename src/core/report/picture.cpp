@@ -111,7 +111,7 @@ QByteArray Picture::jpegForPrint(QSizeF printedPoints, QString *error) const
 
     QImage source = photo.image;
     if (source.isNull() && !photo.jpeg.isEmpty())
-        source = DecodeJpegCovering(photo.jpeg, target, nullptr, error);
+        source = DecodeJpegAtLeast(photo.jpeg, target, error).image;
     if (source.isNull())
         return QByteArray();
     if (source.format() != QImage::Format_RGB32)

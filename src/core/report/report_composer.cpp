@@ -82,29 +82,29 @@ public:
 
     ComposedReport run()
     {
-        const ReportOptions &options = m_input.Options;
+        const ReportSettings &options = m_input.Settings;
         CreateReportDocument(m_app, m_document, 1, kReportCaption);
         setProperties();
-        if (options.CheckTit) {
-            WriteParagraphText(m_app, options.EditTit + kNewLine, kTitleSize, 1, 1, 0, ParagraphAlignCentre);
+        if (options.Title) {
+            WriteParagraphText(m_app, options.TitleText + kNewLine, kTitleSize, 1, 1, 0, ParagraphAlignCentre);
             AddParagraphs(m_app, 1);
         }
         writeDetails();
-        if (options.CheckImageList)
+        if (options.ImageList)
             writeFieldTable();
-        if (options.CheckImage && !m_input.FieldBitmap.isNull())
+        if (options.Image && !m_input.FieldBitmap.isNull())
             writeFieldPicture();
-        if (options.CheckGist)
+        if (options.Histograms)
             writeHistograms();
-        if (options.CheckTab)
+        if (options.ScaleTable)
             writeScaleTable();
-        if (options.CheckRez) {
+        if (options.OverallResult) {
             WriteParagraphText(m_app, OverallResultText(m_standard, m_fields, m_input.ProjectMatchesStandard) + kNewLine,
                                kHeadingSize, 1, 0, 0, ParagraphAlignLeft);
         }
-        if (options.CheckViz) {
+        if (options.Signature) {
             AddParagraphs(m_app, 1);
-            WriteParagraphText(m_app, options.EditViz + kNewLine, kTextSize, 0, 0, 1, ParagraphAlignRight);
+            WriteParagraphText(m_app, options.SignatureText + kNewLine, kTextSize, 0, 0, 1, ParagraphAlignRight);
         }
         return m_done;
     }
@@ -115,10 +115,10 @@ private:
         word::Document *document = m_document.document();
         if (!document)
             return;
-        const ReportOptions &options = m_input.Options;
+        const ReportSettings &options = m_input.Settings;
         word::DocumentProperties &properties = document->properties();
-        properties.Title = options.CheckTit && !options.EditTit.trimmed().isEmpty() ? options.EditTit.trimmed()
-                                                                                    : kReportCaption;
+        properties.Title = options.Title && !options.TitleText.trimmed().isEmpty() ? options.TitleText.trimmed()
+                                                                                  : kReportCaption;
         properties.Subject = options.Specimen.trimmed();
         properties.Author = QStringLiteral("Gradix");
         properties.Created = m_input.CreatedAt;
@@ -127,7 +127,7 @@ private:
     // Specimen, heat, operator, laboratory and date, each filled one on a line of its own.
     void writeDetails()
     {
-        const QStringList lines = ReportDetailLines(m_input.Options);
+        const QStringList lines = ReportDetailLines(m_input.Settings);
         if (lines.isEmpty())
             return;
         for (const QString &line : lines)
@@ -293,9 +293,11 @@ std::shared_ptr<const PhotoSource> LoadFieldForReport(const ReportInput &input, 
             return nullptr;
         // Decoding here checks the whole file (a damaged one leaves the picture out) and
         // keeps no more pixels than print can use.
-        photo->image = DecodeJpegCovering(bytes, QSize(printWidth, 1), &photo->size);
-        if (photo->image.isNull())
+        DecodedPicture decoded = DecodeJpegAtLeast(bytes, QSize(printWidth, 0));
+        if (decoded.image.isNull())
             return nullptr;
+        photo->image = std::move(decoded.image);
+        photo->size = decoded.fullSize;
         photo->jpeg = std::move(bytes);
     } else {
         photo->image = LoadImageFile(path);
@@ -307,7 +309,7 @@ std::shared_ptr<const PhotoSource> LoadFieldForReport(const ReportInput &input, 
     return photo;
 }
 
-QStringList ReportDetailLines(const ReportOptions &options)
+QStringList ReportDetailLines(const ReportSettings &options)
 {
     const std::pair<QString, QString> details[] = {
         {QStringLiteral("Образец"), options.Specimen},     {QStringLiteral("Плавка / партия"), options.Heat},

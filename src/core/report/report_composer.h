@@ -1,6 +1,7 @@
 #pragma once
 #include "measure/magnification_scales.h"
 #include "measure/scale_bar_settings.h"
+#include "report/report_settings.h"
 
 #include "report/picture.h"
 
@@ -22,26 +23,6 @@ class Application;
 class DocumentObject;
 } // namespace word
 
-// The sections of the report as the operator chose them in "Настройка отчёта"; the
-// initial values are the dialog's initial boxes.
-struct ReportOptions {
-    bool CheckTit = true;        // title line, text EditTit
-    QString EditTit;
-    bool CheckImageList = false; // per-field table
-    bool CheckImage = true;      // picture of the current field
-    bool CheckGist = true;       // one histogram per graded scale
-    bool CheckTab = false;       // per-scale result table
-    bool CheckRez = true;        // overall result line
-    bool CheckViz = false;       // signature line, text EditViz
-    QString EditViz;
-    // The block under the title; each line is printed only when its text is not empty.
-    QString Specimen;   // образец
-    QString Heat;       // плавка / партия
-    QString Operator;
-    QString Laboratory;
-    QString Date;       // as the operator wrote it
-};
-
 // One row of the field list: the texts of its "№" and "Файл" cells.
 struct FieldListRow {
     QString Number;
@@ -51,7 +32,7 @@ struct FieldListRow {
 // Everything the report is composed from. The composer reads the stores and never
 // changes them (the current scale of the standard is the same after a report).
 struct ReportInput {
-    ReportOptions Options;
+    ReportSettings Settings;
     const StandardContainer *Standard = nullptr;
     const FieldContainer *Fields = nullptr;
     // False when the project is bound to another standard than the loaded one: its values
@@ -88,7 +69,7 @@ std::shared_ptr<const PhotoSource> LoadFieldForReport(const ReportInput &input, 
                                                       int printWidth);
 
 // The lines of the block under the title, "Образец: …" and so on, for the texts filled.
-QStringList ReportDetailLines(const ReportOptions &options);
+QStringList ReportDetailLines(const ReportSettings &options);
 
 // What one composition did.
 struct ComposedReport {
