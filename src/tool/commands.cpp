@@ -3,6 +3,7 @@
 #include "demo_folder.h"
 #include "file_info.h"
 #include "report_command.h"
+#include "results_command.h"
 #include "formats/image_io.h"
 #include "gradix_version.h"
 
@@ -66,6 +67,7 @@ QString UsageText()
                "  gradix-tool make-demo DIR    seed the working folder DIR with a demo standard,\n"
                "                               field pictures and a magnification scale\n")
            + ReportUsageText()
+           + ResultsUsageText()
            + QStringLiteral("  gradix-tool --help           show this text\n"
                             "  gradix-tool --version        show the version\n"
                             "Exit status: 0 done, 1 a file was refused, 2 wrong usage.\n");
@@ -83,6 +85,8 @@ CommandResult RunTool(const QStringList &arguments)
 
     if (command == QLatin1String("report"))
         return RunReportCommand(arguments.mid(1));
+    if (command == QLatin1String("results"))
+        return RunResultsCommand(arguments.mid(1));
 
     const QStringList operands = arguments.mid(1);
     for (const QString &operand : operands) {
