@@ -19,10 +19,10 @@ constexpr QSize FieldSize(1600, 1200);
 
 // A standard with one grading scale of 1 µm per pixel (references of 1200 × 900, so
 // that the reference fit is below one) and a magnification scale of 0.5 µm per pixel.
-struct Workspace {
+struct FieldFolder {
     QTemporaryDir dir;
 
-    Workspace()
+    FieldFolder()
     {
         const FixtureScale grain{"Зерно", "Величина зерна", 1.0f, 3, 100, {"Б1", "Б2"}, QSize(1200, 900), {}};
         if (!WriteFixtureStandard(dir.path(), "Сталь", "Сталь", {grain}).isEmpty())
@@ -92,7 +92,7 @@ private slots:
     {
         QFETCH(int, magnification);
         QFETCH(int, zoom);
-        Workspace w;
+        FieldFolder w;
         const QString jpeg = w.field("field.jpg");
         const QString bmp = w.field("field.bmp");
         QDir().mkpath(w.path() + "/Image");
@@ -142,7 +142,7 @@ private slots:
     // been replaced; a field closed in between does not leave its picture behind.
     void nextFieldNeverStale()
     {
-        Workspace w;
+        FieldFolder w;
         const QStringList fields = WriteFieldPictures(w.path(), 3, FieldSize);
         ScriptedPrompter prompter;
         auto form = StartMainForm(w.path(), prompter);
@@ -186,7 +186,7 @@ private slots:
     // sharper one decoded in the background.
     void zoomInSwapsInSharperPicture()
     {
-        Workspace w;
+        FieldFolder w;
         const QStringList fields = WriteFieldPictures(w.path(), 1, FieldSize);
         ScriptedPrompter prompter;
         auto form = StartMainForm(w.path(), prompter);
