@@ -1,9 +1,13 @@
-// The workstation's entry: splash, working folder, main window, event loop.
+// The workstation's entry: the cameras, then splash, working folder, main window, event loop.
 #include "app/gradix_application.h"
 #include "app/workstation.h"
+#include "capture/synthetic_video_source.h"
+#include "capture/video_source_set.h"
 #include "gradix_version.h"
+#include "v4l2/v4l2_video_source.h"
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -14,5 +18,11 @@ int main(int argc, char *argv[])
         return 0;
     }
     gradix::GradixApplication app(argc, argv);
-    return gradix::RunWorkstation(app);
+    // The cameras: V4L2 devices, and the synthetic ones only when asked for.
+    gradix::V4l2VideoSource cameras(std::make_shared<gradix::LibV4l2Io>());
+    gradix::SyntheticVideoSource synthetic;
+    gradix::VideoSourceSet videoSources;
+    videoSources.AddSource(&cameras);
+    if (gradix::SyntheticVideoSource::Wanted()) videoSources.AddSource(&synthetic);
+    return gradix::RunWorkstation(app, &videoSources);
 }

@@ -16,7 +16,7 @@
 
 namespace gradix {
 
-int RunWorkstation(GradixApplication &app)
+int RunWorkstation(GradixApplication &app, VideoSource *videoSource)
 {
     installQtTranslations(app);
     try {
@@ -36,6 +36,8 @@ int RunWorkstation(GradixApplication &app)
         auto form = std::make_unique<TMainForm>(
             folder, app.arguments().mid(1), prompter, [&splash](int percent) { splash.SetProgress(percent); });
         prompter.setParentWidget(form.get());
+        if (videoSource)
+            form->SetVideoSource(*videoSource);
 
         splash.SetProgress(100);
         splash.hide();
