@@ -77,7 +77,7 @@ public:
         const ReportSettings &options = m_input.Settings;
         CreateReportDocument(m_app, m_document, 1, kReportCaption);
         if (options.Title) {
-            WriteParagraphText(m_app, options.TitleText + kNewLine, kTitleSize, 1, 1, 0, ParagraphAlignCentre);
+            WriteParagraphText(m_app, options.TitleText + kNewLine, kTitleSize, TextBold | TextShadow, ParagraphAlignCentre);
             AddParagraphs(m_app, 1);
         }
         if (options.ImageList)
@@ -90,11 +90,11 @@ public:
             writeScaleTable();
         if (options.OverallResult) {
             WriteParagraphText(m_app, OverallResultText(m_standard, m_fields, m_input.ProjectMatchesStandard) + kNewLine,
-                               kHeadingSize, 1, 0, 0, ParagraphAlignLeft);
+                               kHeadingSize, TextBold, ParagraphAlignLeft);
         }
         if (options.Signature) {
             AddParagraphs(m_app, 1);
-            WriteParagraphText(m_app, options.SignatureText + kNewLine, kTextSize, 0, 0, 1, ParagraphAlignRight);
+            WriteParagraphText(m_app, options.SignatureText + kNewLine, kTextSize, TextItalic, ParagraphAlignRight);
         }
         return m_done;
     }
@@ -104,7 +104,7 @@ private:
     // list shows for each field in that scale.
     void writeFieldTable()
     {
-        WriteParagraphText(m_app, kFieldTableHeading, kTextSize, 0, 0, 0, ParagraphAlignLeft);
+        WriteParagraphText(m_app, kFieldTableHeading, kTextSize, TextPlain, ParagraphAlignLeft);
         const std::vector<FieldListRow> &rows = m_input.FieldRows;
         QStringList lines;
         lines.reserve(int(rows.size()) + 1);
@@ -161,7 +161,7 @@ private:
         const QString caption = InsertScaledPicture(m_app, m_document, ++m_done.Pictures, picture, name,
                                                     kFieldPicturePercent, sizing, micronsPerPixel, magnification,
                                                     m_prompter);
-        WriteParagraphText(m_app, caption, kTextSize, 0, 0, 1, ParagraphAlignCentre);
+        WriteParagraphText(m_app, caption, kTextSize, TextItalic, ParagraphAlignCentre);
         AddParagraphs(m_app, 1);
     }
 
@@ -186,7 +186,7 @@ private:
 
     void writeScaleTable()
     {
-        WriteParagraphText(m_app, kScaleTableHeading, kHeadingSize, 1, 0, 0, ParagraphAlignLeft);
+        WriteParagraphText(m_app, kScaleTableHeading, kHeadingSize, TextBold, ParagraphAlignLeft);
         QStringList lines{QStringLiteral("Шкала") + kTab + QStringLiteral("Результат")};
         for (int s : m_graded) {
             lines << cellText(m_standard.GetScaleName(s)) + kTab
