@@ -1,6 +1,8 @@
 // "Автотчет" in the main window: the proposed title, the settings dialog, the report
 // written to Reports/ and handed to the viewer, and the workspace left as it was.
 #include "dialog_script.h"
+#include "docx_reader.h"
+#include "tool_process.h"
 #include "dialogs/setup_report.h"
 #include "main_form_driver.h"
 #include "mainwindow/main_form.h"
@@ -15,6 +17,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -95,16 +99,16 @@ public:
             ChooseListItem(form.get(), "ImageList", reference);
             FindControl<QPushButton>(form.get(), "SetBall")->click();
         }
-        grid("ScalList")->setCurrentCell(1, 1);
-        grid("ListIm")->setCurrentCell(0, 1);
+        grid("ScalList")->setCurrentIndex(grid("ScalList")->model()->index(1, 1));
+        grid("ListIm")->setCurrentIndex(grid("ListIm")->model()->index(0, 1));
         ChooseListItem(form.get(), "ImageList", 3);
         FindControl<QPushButton>(form.get(), "SetBall")->click();
-        grid("ScalList")->setCurrentCell(0, 1);
-        grid("ListIm")->setCurrentCell(1, 1);
+        grid("ScalList")->setCurrentIndex(grid("ScalList")->model()->index(0, 1));
+        grid("ListIm")->setCurrentIndex(grid("ListIm")->model()->index(1, 1));
         ChooseListItem(form.get(), "MastList", 1);
     }
 
-    QTableWidget *grid(const char *name) { return FindControl<QTableWidget>(form.get(), name); }
+    QTableView *grid(const char *name) { return FindControl<QTableView>(form.get(), name); }
     void clickReport() { FindControl<QToolButton>(form.get(), "ToolButtonReport")->click(); }
     QStringList reports() const
     {
@@ -145,13 +149,51 @@ private slots:
                               "P Лаборант Иванова"}));
 
         // The workspace is as it was: the current scale, its strip and value column.
-        QCOMPARE(w.form->Standard().GetCurrentScaleIndex(), 0);
-        QCOMPARE(w.grid("ScalList")->currentRow(), 0);
+        QCOMPARE(w.form->Space().Standard().GetCurrentScaleIndex(), 0);
+        QCOMPARE(w.grid("ScalList")->currentIndex().row(), 0);
         QCOMPARE(w.form->ImageButtonCount(), 3);
         QCOMPARE(GridColumn(w.grid("ListIm"), 2), valuesBefore);
-        QCOMPARE(w.grid("ListIm")->currentRow(), 1);
+        QCOMPARE(w.grid("ListIm")->currentIndex().row(), 1);
         QVERIFY2(w.prompter.problems().isEmpty(), qPrintable(w.prompter.problems().join('\n')));
         w.form->close();
+    }
+
+    // The window and gradix-tool build the report from the same workspace: the project
+    // saved from the window gives the tool the same document body.
+    void windowAndToolWriteTheSameDocument()
+    {
+        ReportWindow w;
+        w.dialog.accept([](TSetupReport &d) {
+            CheckAll(d);
+            d.EditTit()->setText(QStringLiteral("Образец 7"));
+        });
+        w.clickReport();
+        QCOMPARE(w.reports().size(), 1);
+        const QString fromWindow = w.dir.path() + "/Reports/" + w.reports().front();
+        const QString project = w.dir.path() + "/GWBase/образец.gwb";
+        QVERIFY(w.form->Space().SaveProject(project).ok());
+        w.form->close(); // the chosen magnification scale is written with the scales at exit
+
+        const QString fromTool = w.dir.path() + "/tool.docx";
+        const ToolProcessRun run = RunGradixTool(
+            {QStringLiteral("report"), project, QStringLiteral("--workdir"), w.dir.path(), QStringLiteral("--out"),
+             fromTool, QStringLiteral("--title"), QStringLiteral("Образец 7"), QStringLiteral("--sections"),
+             QStringLiteral("tit,list,image,hist,tab,rez,viz"), QStringLiteral("--signature"),
+             QStringLiteral("Лаборант Иванова")});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+
+        const auto body = [](const QString &path) {
+            DocxReader reader;
+            if (!reader.openFile(path))
+                return QString();
+            // Nothing but the moment of writing may differ.
+            return QString::fromUtf8(reader.entry(QStringLiteral("word/document.xml")))
+                .remove(QRegularExpression(QStringLiteral("\\d{4}-\\d\\d-\\d\\d[ T]\\d\\d[:-]\\d\\d[:-]\\d\\d")));
+        };
+        const QString windowBody = body(fromWindow);
+        QVERIFY(windowBody.contains(QStringLiteral("Образец 7")));
+        QVERIFY(windowBody.contains(QStringLiteral("Увеличение x100")));
+        QCOMPARE(body(fromTool), windowBody);
     }
 
     void cancelWritesNothing()
@@ -195,7 +237,7 @@ private slots:
     void scaleBarAndNoApplication()
     {
         ReportWindow w;
-        w.form->SetScaleBarVisible(true);
+        w.form->Space().SetScaleBarVisible(true);
         auto viewer = std::make_unique<FakeViewer>(&w.opened);
         viewer->application.clear();
         w.form->SetReportViewer(std::move(viewer));
