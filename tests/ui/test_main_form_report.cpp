@@ -145,7 +145,8 @@ private slots:
                  (QStringList{"P Сталь ГОСТ 5639", "P Отчёт по полям :",
                               "T №;Файл;Балл;Включения|1;field1.jpg;Б1;О4|2;field2.jpg;Б1;-|3;field3.jpg;Б2;-",
                               "PIC", "P field2.jpg Увеличение x100", "PIC", "PIC", "P Отчёт по шкалам: ",
-                              "T Шкала;Результат|Балл;Б1|Включения;О4", "P Результат : Б1-О4",
+                              "T Шкала;Результат;N;Среднее ± СКО;Размах|Балл;Б1;3;1.3 ± 0.6 (≈ Б1);Б1 – Б2|"
+                              "Включения;О4;1;4.0 (≈ О4);О4", "P Результат : Б1-О4",
                               "P Лаборант Иванова"}));
 
         // The workspace is as it was: the current scale, its strip and value column.
@@ -251,7 +252,8 @@ private slots:
         QVERIFY(report.open(w.dir.path() + "/Reports/" + w.reports().front()));
         const auto pictures = report.pictures();
         QCOMPARE(int(pictures.size()), 3);
-        QVERIFY(!pictures.front().svg.isEmpty()); // the field with its scale bar
+        QVERIFY(pictures.front().isJpeg()); // the field with its scale bar
+        QVERIFY(pictures[1].isChart() && pictures[2].isChart());
         w.form->close();
     }
 };
