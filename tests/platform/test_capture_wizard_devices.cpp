@@ -72,7 +72,6 @@ private slots:
     {
         QTemporaryDir dir;
         auto io = lab();
-        io->Device(0).script.unplugAfterFrames = 20;
         V4l2VideoSource source(io);
         ScriptedPrompter prompter;
         prompter.expectError(QStringLiteral("отключено"));
@@ -82,6 +81,9 @@ private slots:
                   [&added](const QString &) { added = true; return Outcome::success(); });
         w.show();
         QVERIFY(hasPicture(w));
+        // Pulled out once the preview runs: a fixed frame count would race a busy machine's
+        // UI thread to the first picture.
+        io->Device(0).Unplug();
         QTRY_VERIFY_WITH_TIMEOUT(prompter.pendingCount() == 0, 5000);
         QVERIFY(prompter.problems().isEmpty());
         QVERIFY(!w.CupButton()->isEnabled());
