@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QTableView>
 #include <QTableWidget>
 #include <QtTest>
@@ -15,9 +17,17 @@
 
 namespace gradix {
 
+// A test's clicks come faster than an operator's: each is a press of its own unless a
+// test sets a double-click interval to see a repeated press taken as one.
+inline void SeparatePresses()
+{
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(0);
+}
+
 inline std::unique_ptr<TMainForm> StartMainForm(const QString &folder, Prompter &prompter,
                                                 const QStringList &arguments = {})
 {
+    SeparatePresses();
     auto form = std::make_unique<TMainForm>(folder, arguments, prompter);
     form->setWindowState(Qt::WindowNoState);
     form->resize(1039, 664);

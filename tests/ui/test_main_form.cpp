@@ -19,6 +19,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QStyleHints>
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
@@ -164,6 +165,37 @@ private slots:
         QCOMPARE(GridColumn(stats, 1), QStringList({"50,0", "25,0", "25,0"}));
         results->procent()->click();
         QCOMPARE(GridColumn(stats, 1), QStringList({"2", "1", "1"}));
+        QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
+        form->close();
+    }
+
+    // A double click on "Назначить" grades one field, one on "Закрыть изображение" removes
+    // one field; presses apart are presses of their own.
+    void repeatedPressIsOnePress()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(WriteFixtureStandard(dir.path(), "Зерно", "Величина зерна", {kGrainScale}), QString());
+        const QStringList fields = WriteFieldPictures(dir.path(), 4);
+        ScriptedPrompter prompter;
+        auto form = StartMainForm(dir.path(), prompter);
+        prompter.expectOpenFiles(fields);
+        ClickControl(form.get(), "AddButton");
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(60000);
+        ClickControl(form.get(), "SetBall");
+        ClickControl(form.get(), "SetBall");
+        QCOMPARE(form->Space().CurrentField(), 1);
+        QCOMPARE(form->Space().ValueTexts(), QStringList({"Б1", "-", "-", "-"}));
+        ClickControl(form.get(), "RemButton");
+        ClickControl(form.get(), "RemButton");
+        QCOMPARE(form->Space().FieldCount(), 3);
+
+        SeparatePresses();
+        ClickControl(form.get(), "SetBall");
+        ClickControl(form.get(), "SetBall");
+        QCOMPARE(form->Space().ValueTexts(), QStringList({"Б1", "Б1", "-"}));
+        ClickControl(form.get(), "RemButton");
+        ClickControl(form.get(), "RemButton");
+        QCOMPARE(form->Space().FieldCount(), 1);
         QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
         form->close();
     }

@@ -86,6 +86,7 @@ public:
         if (!table.Save(dir.path() + "/Data/data.mst").ok())
             qFatal("no magnification scales");
 
+        SeparatePresses();
         form = std::make_unique<TMainForm>(dir.path(), QStringList(), prompter);
         form->setWindowState(Qt::WindowNoState);
         form->resize(1039, 664);

@@ -1,5 +1,6 @@
 #pragma once
 #include "dialogs/dialog_support.h"
+#include "mainwindow/press_guard.h"
 #include "report/report_viewer.h"
 #include "standards/thumbnail_cache.h"
 #include "workspace/workspace.h"
@@ -287,6 +288,8 @@ private:
     ToolMode m_toolMode = ToolMode::Pointer;
     bool m_referenceShown = false;         // the reference view shows m_referenceBitmap
     bool m_gridRowsFromCode = false;
+    PressGuard m_setBallPress;
+    PressGuard m_remButtonPress;
     bool m_created = false;
     bool m_closed = false;
     bool m_resizePending = false;

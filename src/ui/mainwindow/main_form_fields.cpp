@@ -10,6 +10,7 @@
 #include "prompter.h"
 #include "results/results_panel.h"
 #include "workspace/zoom_levels.h"
+#include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -47,6 +48,8 @@ void TMainForm::AddFieldFile(const QString &path)
 
 void TMainForm::RemButtonClick()
 {
+    if (!m_remButtonPress.Accept(QApplication::doubleClickInterval()))
+        return;
     m_workspace->RemoveCurrentField();
 }
 

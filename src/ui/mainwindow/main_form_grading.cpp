@@ -6,6 +6,7 @@
 #include "mainwindow/scaled_image_view.h"
 #include "measure/view_geometry.h"
 #include "prompter.h"
+#include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QPushButton>
@@ -78,6 +79,8 @@ void TMainForm::UpdateSetBall()
 
 void TMainForm::SetBallClick()
 {
+    if (!m_setBallPress.Accept(QApplication::doubleClickInterval()))
+        return;
     m_workspace->Assign();
 }
 
