@@ -397,7 +397,12 @@ private slots:
             return b;
         };
         QVERIFY(writeFile(dir.filePath("b.stn"), header("Бета", "Второй", FileSize)));
-        QVERIFY(writeFile(dir.filePath("A.STN"), header("Alpha", "Первый", 268))); // only the header is read
+        QVERIFY(writeFile(dir.filePath("A.STN"), header("Alpha", "Первый", FileSize)));
+        // Copies of Gamma.stn: one truncated, one whole under another file name. Neither
+        // gets a second row "Gamma" that would load, save and delete Gamma.stn.
+        QVERIFY(writeFile(dir.filePath("Gamma.stn"), header("Gamma", "Четвёртый", FileSize)));
+        QVERIFY(writeFile(dir.filePath("Gamma (truncated).stn"), header("Gamma", "", FileSize - 1000)));
+        QVERIFY(writeFile(dir.filePath("Gamma - copy.stn"), header("Gamma", "", FileSize)));
         QVERIFY(writeFile(dir.filePath("c.stn"), header("Другое имя", "Третий", FileSize)));
         QVERIFY(writeFile(dir.filePath("short.stn"), header("Short", "", 267)));
         QVERIFY(writeFile(dir.filePath("unterminated.stn"), QByteArray(268, 'n')));
@@ -406,7 +411,7 @@ private slots:
         QVERIFY(writeFile(dir.filePath("other.txt"), header("Other", "", FileSize)));
         QVERIFY(QDir(dir.path()).mkdir("folder.stn"));
         // CP1251 in the headers: decode the Cyrillic texts written above as UTF-8 bytes.
-        for (const char *f : {"b.stn", "A.STN", "c.stn"}) {
+        for (const char *f : {"b.stn", "A.STN", "c.stn", "Gamma.stn"}) {
             QByteArray b = readFile(dir.filePath(f));
             for (int off : {16, 116}) {
                 const QByteArray field = b.mid(off, off == 16 ? 100 : 152);
@@ -423,10 +428,12 @@ private slots:
             titles << e.Title;
             files << QFileInfo(e.FilePath).fileName();
         }
-        QCOMPARE(files, (QStringList{"A.STN", "b.stn", "c.stn"}));
-        QCOMPARE(names, (QStringList{"Alpha", "Бета", "Другое имя"}));
-        QCOMPARE(titles, (QStringList{"Первый", "Второй", "Третий"}));
-        QCOMPARE(skipped.size(), 3);
+        QCOMPARE(files, (QStringList{"A.STN", "b.stn", "c.stn", "Gamma.stn"}));
+        QCOMPARE(names, (QStringList{"Alpha", "Бета", "Другое имя", "Gamma"}));
+        QCOMPARE(titles, (QStringList{"Первый", "Второй", "Третий", "Четвёртый"}));
+        QCOMPARE(skipped.size(), 5);
+        QVERIFY(skipped.join('|').contains("«Gamma (truncated).stn» не включён в список стандартов: его размер 513276 байт"));
+        QVERIFY(skipped.join('|').contains("«Gamma - copy.stn» не включён в список стандартов: стандарт «Gamma» хранится в файле «Gamma.stn»"));
         QVERIFY(skipped.join('|').contains("short.stn"));
         QVERIFY(skipped.join('|').contains("unterminated.stn"));
         QVERIFY(skipped.join('|').contains("unsafe.stn"));

@@ -313,9 +313,9 @@ private slots:
         QCOMPARE(form->ImageButtonCount(), form->Standard().GetImageCount(form->Standard().GetCurrentScaleIndex()));
 
         // Deleting the last standard leaves only "Добавить" and the scale's "Редактировать".
-        prompter.expectQuestion(QStringLiteral("ВНИМАНИЕ! Стандарт A и все входящие в него шкалы будут удалены! "
-                                               "Продолжить?"),
-                                QStringLiteral("Удаление шкалы"), true);
+        prompter.expectQuestion(QStringLiteral("ВНИМАНИЕ! Стандарт «A» и все входящие в него шкалы будут удалены "
+                                               "вместе с изображениями эталонов! Продолжить?"),
+                                QStringLiteral("Удаление стандарта"), true);
         ClickControl(form.get(), "DelStdBut");
         QCOMPARE(form->StandardCount(), 0);
         QVERIFY(FindControl<QTableWidget>(form.get(), "SatdList")->isHidden());

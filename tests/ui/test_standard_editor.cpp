@@ -283,13 +283,14 @@ private slots:
         Bench b;
         b.MakeStandard(QStringLiteral("A"), {QStringLiteral("k1"), QStringLiteral("k2")});
         const QString question =
-            QStringLiteral("ВНИМАНИЕ! Стандарт A и все входящие в него шкалы будут удалены! Продолжить?");
+            QStringLiteral("ВНИМАНИЕ! Стандарт «A» и все входящие в него шкалы будут удалены вместе с изображениями "
+                           "эталонов! Продолжить?");
         const auto before = FolderSnapshot(b.dir.path());
-        b.prompter.expectQuestion(question, QStringLiteral("Удаление шкалы"), false);
+        b.prompter.expectQuestion(question, QStringLiteral("Удаление стандарта"), false);
         QCOMPARE(b.editor.DeleteStandard(), EditResult::None);
         QCOMPARE(FolderSnapshot(b.dir.path()), before);
 
-        b.prompter.expectQuestion(question, QStringLiteral("Удаление шкалы"), true);
+        b.prompter.expectQuestion(question, QStringLiteral("Удаление стандарта"), true);
         QCOMPARE(b.editor.DeleteStandard(), EditResult::StandardDeleted);
         QVERIFY(!b.Exists(QStringLiteral("A.stn")));
         QVERIFY(!b.Exists(QStringLiteral("A")));
