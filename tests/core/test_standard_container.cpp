@@ -477,9 +477,14 @@ private slots:
         QCOMPARE(s.GetImagePathAt(0, 2), QString());
         QCOMPARE(s.GetImagePathAt(1, 0), QString());
         const QByteArray a = readFile(dir.filePath("Std/k1/a.bmp"));
+        // Files the scale does not list move with its folder too, so the old one can go.
+        QVERIFY(writeFile(dir.filePath("Std/k1/unlisted.BMP"), "BMx"));
+        QVERIFY(writeFile(dir.filePath("Std/k1/.notes"), "n"));
 
         QVERIFY(s.EditScale(QStringLiteral("Зерно"), QStringLiteral("новое"), 0.5f, 3, 400));
         QVERIFY(!QFileInfo::exists(dir.filePath("Std/k1")));
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("Std/Зерно/unlisted.BMP"))), QByteArray("BMx"));
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("Std/Зерно/.notes"))), QByteArray("n"));
         QCOMPARE(readFile(dir.filePath(QStringLiteral("Std/Зерно/a.bmp"))), a);
         QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("Std/Зерно/b.bmp"))));
         QCOMPARE(s.GetImagePath(), dir.filePath(QStringLiteral("Std/Зерно/b.bmp")));
@@ -493,6 +498,54 @@ private slots:
         QCOMPARE(p.PixelSize, 0.5f);
         QCOMPARE(p.Unit, 3);
         QCOMPARE(p.Magnification, 400);
+    }
+
+    // A standard whose Writable byte is 0 is never written: every change of it is refused
+    // before anything on disk changes, or its new scales and pictures would be orphans.
+    void readOnlyStandardRefusesEveryEdit_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::newRow("add scale") << 0;
+        QTest::newRow("edit scale") << 1;
+        QTest::newRow("rename scale") << 2;
+        QTest::newRow("delete scale") << 3;
+        QTest::newRow("retitle standard") << 4;
+        QTest::newRow("rename standard") << 5;
+        QTest::newRow("delete standard") << 6;
+    }
+    void readOnlyStandardRefusesEveryEdit()
+    {
+        QFETCH(int, operation);
+        QTemporaryDir dir;
+        {
+            StandardContainer w;
+            w.SetFolder(dir.path());
+            QVERIFY(makeStandard(w, QStringLiteral("RO"), {{QStringLiteral("k1"), {QStringLiteral("a")}}}));
+        }
+        QByteArray bytes = readFile(dir.filePath("RO.stn"));
+        bytes[3] = 0; // Writable
+        QVERIFY(writeFile(dir.filePath("RO.stn"), bytes));
+        StandardContainer s;
+        s.SetFolder(dir.path());
+        QVERIFY(s.LoadStandard(dir.filePath("RO.stn")));
+        QVERIFY(!s.Writable());
+        const QStringList disk = tree(dir.path());
+
+        Outcome o;
+        switch (operation) {
+        case 0: o = s.AddScale(QStringLiteral("k2"), QString(), 1.0f, 3, 100); break;
+        case 1: o = s.EditScale(QStringLiteral("k1"), QStringLiteral("t"), 2.0f, 3, 200); break;
+        case 2: o = s.EditScale(QStringLiteral("k9"), QString(), 1.0f, 3, 100); break;
+        case 3: o = s.DeleteScale(); break;
+        case 4: o = s.EditStandard(QStringLiteral("RO"), QStringLiteral("t")); break;
+        case 5: o = s.EditStandard(QStringLiteral("RW"), QString()); break;
+        case 6: o = s.DeleteStandard(); break;
+        }
+        QVERIFY(!o);
+        QCOMPARE(o.message(), QStringLiteral("Стандарт «RO» только для чтения: его нельзя изменить."));
+        QCOMPARE(tree(dir.path()), disk);
+        QCOMPARE(s.GetScaleCount(), 1);
+        QCOMPARE(s.GetScaleName(0), QStringLiteral("k1"));
     }
 
     void editScaleKeepingItsNameTouchesNoPicture()
