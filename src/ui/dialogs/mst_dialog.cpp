@@ -107,7 +107,7 @@ bool TMstDialog::RunCalibration()
     }
     const float physical = ParseNumber(measure.FSz()->text());
     const float pixelSize = physical / screen;
-    m_editMst->setText(FormatFixed(pixelSize, 4));
+    m_editMst->setText(FormatPixelSize(pixelSize, 4));
     SelectUnit(m_comboRaz, measure.ComboRaz()->currentIndex());
     return true;
 }

@@ -50,7 +50,7 @@ std::optional<int> MagnificationScaleEditor::EditScaleClick(int selectedItem)
     if (selectedItem < 1 || selectedItem > m_table.Count) return std::nullopt;
     const size_t k = size_t(selectedItem - 1);
     const MagnificationScale &record = m_table.Scales[k];
-    m_dialog.EditMst()->setText(FormatFixed(record.PixelSize, 4));
+    m_dialog.EditMst()->setText(FormatPixelSize(float(record.PixelSize), 4));
     SelectUnit(m_dialog.ComboRaz(), record.Unit);
     m_dialog.EditName()->setText(record.Name);
     m_dialog.EditName()->setEnabled(true);
