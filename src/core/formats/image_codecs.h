@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QSize>
+#include <functional>
 #include <optional>
 
 namespace gradix::imagecodec {
@@ -37,6 +39,16 @@ inline QImage refuse(QString *error, const QString &message)
 QImage decodeBmp(const QByteArray &bytes, const QString &name, QString *error);
 QImage decodeJpeg(const QByteArray &bytes, const QString &name, QString *error);
 QImage decodeIms(const QByteArray &bytes, const QString &name, QString *error);
+
+// The size wanted of a picture of the given full size (see image_io.h).
+using WantedSize = std::function<QSize(const QSize &fullSize)>;
+// A JPEG decoded at the smallest of the library's factors 1/8, 1/4, 1/2 whose picture
+// is at least the wanted size in both directions, else at its own size (no wanted size:
+// its own size). *fullSize (when given) receives the size of the picture itself.
+QImage decodeJpegAtLeast(const QByteArray &bytes, const QString &name, const WantedSize &atLeast, QSize *fullSize,
+                         QString *error);
+// 8, 4, 2 or 1: the reduction chosen for a picture of `full` wanted at `atLeast`.
+int jpegDenominatorFor(const QSize &full, const QSize &atLeast);
 
 // A 24-bit bottom-up Windows bitmap (BITMAPINFOHEADER, rows padded to 4 bytes,
 // 2835 pixels per metre) of an RGB32 picture.

@@ -93,15 +93,33 @@ constexpr qint64 LargestImageFile = imagecodec::MaxPixels * 4 + 64 * 1024 * 1024
 
 using Decoder = QImage (*)(const QByteArray &, const QString &, QString *);
 
+bool readPictureFile(const QString &path, QByteArray &bytes, QString *error);
+
 QImage loadWith(const QString &path, Decoder decode, QString *error)
 {
-    const QString name = quotedFileName(path);
-    if (!QFileInfo(path).isFile())
-        return imagecodec::refuse(error, QStringLiteral("Файл изображения %1 не найден.").arg(name));
     QByteArray bytes;
+    if (!readPictureFile(path, bytes, error)) return QImage();
+    return decode(bytes, quotedFileName(path), error);
+}
+
+// The bytes of a picture file, or a refusal naming it.
+bool readPictureFile(const QString &path, QByteArray &bytes, QString *error)
+{
+    if (!QFileInfo(path).isFile()) {
+        imagecodec::refuse(error, QStringLiteral("Файл изображения %1 не найден.").arg(quotedFileName(path)));
+        return false;
+    }
     const Outcome read = readFileBounded(path, 0, LargestImageFile, bytes);
-    if (!read) return imagecodec::refuse(error, read.message());
-    return decode(bytes, name, error);
+    if (!read) imagecodec::refuse(error, read.message());
+    return read.ok();
+}
+
+DecodedPicture whole(QImage image)
+{
+    DecodedPicture picture;
+    picture.fullSize = image.size();
+    picture.image = std::move(image);
+    return picture;
 }
 
 Outcome writeByKind(const QImage &image, const QString &path, int quality, bool allowPng)
@@ -163,6 +181,32 @@ QImage ReadImsFile(const QString &path, QString *error) { return loadWith(path, 
 QImage DecodeJpeg(const QByteArray &bytes, QString *error) { return imagecodec::decodeJpeg(bytes, QString(), error); }
 QImage DecodeBmp(const QByteArray &bytes, QString *error) { return imagecodec::decodeBmp(bytes, QString(), error); }
 QImage DecodeIms(const QByteArray &bytes, QString *error) { return imagecodec::decodeIms(bytes, QString(), error); }
+
+DecodedPicture LoadImageFileAtLeast(const QString &path, const WantedSize &atLeast, QString *error)
+{
+    if (error) error->clear();
+    if (kindOf(path) != ImageKind::Jpeg) return whole(LoadImageFile(path, error));
+    QByteArray bytes;
+    if (!readPictureFile(path, bytes, error)) return DecodedPicture();
+    DecodedPicture picture;
+    picture.image = imagecodec::decodeJpegAtLeast(bytes, quotedFileName(path), atLeast, &picture.fullSize, error);
+    if (picture.image.isNull()) picture.fullSize = QSize();
+    return picture;
+}
+
+DecodedPicture LoadImageFileAtLeast(const QString &path, const QSize &atLeast, QString *error)
+{
+    return LoadImageFileAtLeast(path, [atLeast](const QSize &) { return atLeast; }, error);
+}
+
+DecodedPicture DecodeJpegAtLeast(const QByteArray &bytes, const QSize &atLeast, QString *error)
+{
+    DecodedPicture picture;
+    picture.image = imagecodec::decodeJpegAtLeast(bytes, QString(), [atLeast](const QSize &) { return atLeast; },
+                                                  &picture.fullSize, error);
+    if (picture.image.isNull()) picture.fullSize = QSize();
+    return picture;
+}
 
 Outcome SaveImageFile(const QImage &image, const QString &path, bool allowPng)
 {

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <functional>
 
 namespace gradix {
 
@@ -26,6 +27,22 @@ QImage ReadImsFile(const QString &path, QString *error = nullptr);
 QImage DecodeJpeg(const QByteArray &bytes, QString *error = nullptr);
 QImage DecodeBmp(const QByteArray &bytes, QString *error = nullptr);
 QImage DecodeIms(const QByteArray &bytes, QString *error = nullptr);
+
+// A picture decoded for drawing at a given size, and the size of the picture itself.
+struct DecodedPicture {
+    QImage image;   // Format_RGB32; null when the file could not be read
+    QSize fullSize; // the picture's own size; a JPEG's comes from its header
+    bool IsReduced() const { return !image.isNull() && image.size() != fullSize; }
+};
+// The size a picture of `fullSize` is wanted at (for the field view: its drawn size).
+using WantedSize = std::function<QSize(const QSize &fullSize)>;
+// As LoadImageFile, but a JPEG is decoded at the smallest of TurboJPEG's reductions
+// (1/8, 1/4, 1/2, in the inverse DCT) whose picture still covers the wanted size in
+// both directions, else whole; the caller rescales it smoothly to the exact size. BMP
+// and .ims pictures are always whole. A size of 0 or less asks nothing in that direction.
+DecodedPicture LoadImageFileAtLeast(const QString &path, const WantedSize &atLeast, QString *error = nullptr);
+DecodedPicture LoadImageFileAtLeast(const QString &path, const QSize &atLeast, QString *error = nullptr);
+DecodedPicture DecodeJpegAtLeast(const QByteArray &bytes, const QSize &atLeast, QString *error = nullptr);
 
 // Writes by extension, atomically: BMP as a 24-bit Windows bitmap; JPEG at quality 90
 // (or the given quality). Any other extension writes nothing (an Outcome failure with an

@@ -56,7 +56,31 @@ QString takeFailure(Handle &slot)
 
 } // namespace
 
-QImage decodeJpeg(const QByteArray &bytes, const QString &name, QString *error)
+namespace {
+
+// The scaled sizes TurboJPEG gives for a factor of 1/denominator (rounded up).
+QSize scaledBy(const QSize &full, int denominator)
+{
+    const tjscalingfactor factor{1, denominator};
+    return QSize(TJSCALED(full.width(), factor), TJSCALED(full.height(), factor));
+}
+
+} // namespace
+
+int jpegDenominatorFor(const QSize &full, const QSize &atLeast)
+{
+    // Only the eighth, quarter and half: the library's other reduced factors (3/8, 5/8,
+    // 3/4, 7/8) take longer than the whole decode, for want of a fast inverse DCT.
+    for (int denominator : {8, 4, 2}) {
+        const QSize scaled = scaledBy(full, denominator);
+        if (scaled.width() >= atLeast.width() && scaled.height() >= atLeast.height())
+            return denominator;
+    }
+    return 1;
+}
+
+QImage decodeJpegAtLeast(const QByteArray &bytes, const QString &name, const WantedSize &atLeast, QSize *fullSize,
+                         QString *error)
 {
     tjhandle handle = decompressor();
     if (!handle) return refuse(error, outOfMemoryMessage(name));
@@ -73,15 +97,25 @@ QImage decodeJpeg(const QByteArray &bytes, const QString &name, QString *error)
     if (colourspace == TJCS_CMYK || colourspace == TJCS_YCCK)
         return refuse(error, unsupportedMessage(name, QStringLiteral("JPEG в цветовом пространстве CMYK")));
 
-    QImage image = allocateRgb32(width, height);
+    const QSize full(width, height);
+    const int denominator = atLeast ? jpegDenominatorFor(full, atLeast(full)) : 1;
+    const QSize scaled = scaledBy(full, denominator);
+    QImage image = allocateRgb32(scaled.width(), scaled.height());
     if (image.isNull()) return refuse(error, outOfMemoryMessage(name));
     // A warning (a premature end of data, a corrupt segment) stops decoding and refuses the
     // file: the rest of the picture would be grey filler, not the specimen. The scan limit
     // keeps a hostile progressive file from taking minutes.
     const int flags = TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
-    if (tjDecompress2(handle, data, size, image.bits(), width, int(image.bytesPerLine()), height, TJPF_BGRX, flags) != 0)
+    if (tjDecompress2(handle, data, size, image.bits(), scaled.width(), int(image.bytesPerLine()), scaled.height(),
+                      TJPF_BGRX, flags) != 0)
         return refuse(error, damagedMessage(name, QStringLiteral("не удалось декодировать JPEG (%1)").arg(takeFailure(decompressorSlot()))));
+    if (fullSize) *fullSize = full;
     return image;
+}
+
+QImage decodeJpeg(const QByteArray &bytes, const QString &name, QString *error)
+{
+    return decodeJpegAtLeast(bytes, name, WantedSize(), nullptr, error);
 }
 
 std::optional<QByteArray> encodeJpeg(const QImage &rgb32, int quality, QString *error)

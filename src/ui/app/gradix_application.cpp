@@ -7,7 +7,7 @@ namespace gradix {
 GradixApplication::GradixApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Gradix"));
-    setApplicationVersion(QStringLiteral("2.1"));
+    setApplicationVersion(QLatin1String(kVersion));
 }
 
 void GradixApplication::setExceptionReporter(ExceptionReporter reporter)

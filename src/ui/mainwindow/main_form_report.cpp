@@ -13,25 +13,6 @@
 
 namespace gradix {
 
-namespace {
-
-ReportOptions optionsOf(const ReportSettings &settings)
-{
-    ReportOptions o;
-    o.CheckTit = settings.Title;
-    o.EditTit = settings.TitleText;
-    o.CheckImageList = settings.ImageList;
-    o.CheckImage = settings.Image;
-    o.CheckGist = settings.Histograms;
-    o.CheckTab = settings.ScaleTable;
-    o.CheckRez = settings.OverallResult;
-    o.CheckViz = settings.Signature;
-    o.EditViz = settings.SignatureText;
-    return o;
-}
-
-} // namespace
-
 TSetupReport &TMainForm::SetupReport()
 {
     return *m_dialogs->SetupReport;
@@ -79,7 +60,7 @@ void TMainForm::ToolButtonReportClick()
         return;
 
     ReportInput input = CollectReportInput();
-    input.Options = optionsOf(dialog.Values());
+    input.Settings = dialog.Values();
     const ReportRunResult run =
         RunReport(input, m_paths.ProgramFolder, QDateTime::currentDateTime(), m_prompter, *m_reportViewer);
     if (run.Written)
