@@ -1,4 +1,5 @@
 #include "app/gradix_application.h"
+#include <QIcon>
 #include <QMessageBox>
 #include <exception>
 
@@ -8,6 +9,11 @@ GradixApplication::GradixApplication(int &argc, char **argv) : QApplication(argc
 {
     setApplicationName(QStringLiteral("Gradix"));
     setApplicationVersion(QLatin1String(kVersion));
+    // The installed desktop entry and icon carry this name; the built-in icon serves where
+    // the icon theme does not hold it (a program started from the build folder).
+    setDesktopFileName(QStringLiteral("org.gradix.Gradix"));
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("org.gradix.Gradix"),
+                                   QIcon(QStringLiteral(":/gradix/org.gradix.Gradix.svg"))));
 }
 
 void GradixApplication::setExceptionReporter(ExceptionReporter reporter)

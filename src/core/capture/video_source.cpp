@@ -1,0 +1,30 @@
+#include "capture/video_source.h"
+
+#include <QMetaObject>
+
+namespace gradix {
+
+void VideoSource::DeliverFrame(QImage frame, bool mirrorVertical, bool mirrorHorizontal)
+{
+    if (m_pipeline.Deliver(std::move(frame), mirrorVertical, mirrorHorizontal))
+        QMetaObject::invokeMethod(this, &VideoSource::FrameReady, Qt::QueuedConnection);
+}
+
+QString PictureSettingName(PictureSetting setting)
+{
+    switch (setting) {
+    case PictureSetting::Exposure: return QStringLiteral("Экспозиция");
+    case PictureSetting::Gain: return QStringLiteral("Усиление");
+    case PictureSetting::Gamma: return QStringLiteral("Гамма");
+    case PictureSetting::Brightness: return QStringLiteral("Яркость");
+    case PictureSetting::Contrast: return QStringLiteral("Контраст");
+    case PictureSetting::Hue: return QStringLiteral("Тон");
+    case PictureSetting::Saturation: return QStringLiteral("Насыщенность");
+    case PictureSetting::Sharpness: return QStringLiteral("Четкость");
+    case PictureSetting::WhiteBalance: return QStringLiteral("Баланс белого");
+    case PictureSetting::Focus: return QStringLiteral("Фокус");
+    }
+    return QString();
+}
+
+} // namespace gradix
