@@ -4,6 +4,7 @@
 #include "capture/frame_pipeline.h"
 #include "capture/frame_saver.h"
 #include "capture/synthetic_video_source.h"
+#include "formats/image_codecs.h"
 #include "formats/image_io.h"
 
 #include <QDir>
@@ -148,6 +149,32 @@ private slots:
         QCOMPARE(MirrorFrame(f, true, false).pixel(0, 0), qRgb(0, 0, 255));
         QCOMPARE(MirrorFrame(f, true, true).pixel(0, 0), qRgb(255, 255, 255));
         QCOMPARE(MirrorFrame(f, false, false).cacheKey(), f.cacheKey());
+    }
+
+    // A camera's JPEG frame: only the preview is decoded when it arrives (at a reduced
+    // scale), the whole frame when it is asked for, mirrored the same way.
+    void jpegFramesAreDecodedForThePreviewFirst()
+    {
+        QImage picture(768, 576, QImage::Format_RGB32);
+        picture.fill(qRgb(20, 20, 160));
+        for (int y = 0; y < 576; ++y)
+            for (int x = 0; x < 384; ++x) picture.setPixel(x, y, qRgb(230, 30, 30));
+        const QByteArray jpeg = *imagecodec::encodeJpeg(picture, 95, nullptr);
+        FramePipeline pipeline;
+        PreviewOptions o;
+        o.PreviewPercent = 25;
+        pipeline.SetOptions(o);
+        QCOMPARE(pipeline.DeliverJpeg(jpeg, QSize(768, 576), false, true), FramePipeline::Delivery::Notify);
+        QCOMPARE(pipeline.DeliverJpeg(jpeg, QSize(768, 576), false, true), FramePipeline::Delivery::Quiet);
+        const QImage preview = pipeline.LatestPreview();
+        QCOMPARE(preview.size(), QSize(192, 144));
+        QVERIFY(qBlue(preview.pixel(5, 70)) > 120 && qRed(preview.pixel(186, 70)) > 180); // mirrored
+        const QImage whole = pipeline.LatestFrame();
+        QCOMPARE(whole.size(), QSize(768, 576));
+        QVERIFY(qBlue(whole.pixel(5, 300)) > 120 && qRed(whole.pixel(760, 300)) > 180);
+        QCOMPARE(pipeline.LatestFrame().cacheKey(), whole.cacheKey()); // decoded once
+        QCOMPARE(pipeline.DeliverJpeg(QByteArray("not a picture"), QSize(768, 576), false, false), FramePipeline::Delivery::Refused);
+        QCOMPARE(pipeline.LatestFrame().cacheKey(), whole.cacheKey()); // the last good frame stays
     }
 
     void savingNumbersFramesAndAddsFields()

@@ -1,30 +1,33 @@
 #include "capture/frame_pipeline.h"
 
 #include "capture/frame_geometry.h"
+#include "formats/image_io.h"
 
 #include <QMutexLocker>
 #include <QPainter>
 
 namespace gradix {
 
-QImage MirrorFrame(const QImage &frame, bool vertical, bool horizontal)
+QImage MirrorFrame(QImage frame, bool vertical, bool horizontal)
 {
-    if (!vertical && !horizontal) return frame;
-#if QT_VERSION >= QT_VERSION_CHECK(6, 9, 0)
-    return frame.flipped((horizontal ? Qt::Horizontal : Qt::Orientations()) | (vertical ? Qt::Vertical : Qt::Orientations()));
-#else
-    return frame.mirrored(horizontal, vertical);
-#endif
+    if (vertical || horizontal) frame.mirror(horizontal, vertical);
+    return frame;
 }
 
 QImage ComposePreview(const QImage &frame, const PreviewOptions &options)
 {
-    if (frame.isNull()) return QImage();
-    const QSize control = PreviewSize(frame.size(), options.PreviewPercent);
+    return ComposePreview(frame, frame.size(), options);
+}
+
+QImage ComposePreview(QImage reduced, QSize frameSize, const PreviewOptions &options)
+{
+    if (reduced.isNull()) return QImage();
+    const QSize control = PreviewSize(frameSize, options.PreviewPercent);
     if (control.isEmpty()) return QImage();
-    QImage preview = control == frame.size()
-                         ? frame.convertToFormat(QImage::Format_RGB32)
-                         : frame.scaled(control, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // A picture of the preview's size that nobody else holds is drawn on in place.
+    QImage preview = control != reduced.size() ? reduced.scaled(control, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                     : reduced.format() == QImage::Format_RGB32 ? std::move(reduced)
+                                                                : reduced.convertToFormat(QImage::Format_RGB32);
     if (!options.CropOn && !options.MarkShown) return preview;
 
     // The strip and the mark are placed in frame coordinates and drawn through the
@@ -61,22 +64,53 @@ PreviewOptions FramePipeline::Options() const
     return m_options;
 }
 
-bool FramePipeline::Deliver(QImage frame, bool mirrorVertical, bool mirrorHorizontal)
+FramePipeline::Delivery FramePipeline::Deliver(QImage frame, bool mirrorVertical, bool mirrorHorizontal)
 {
-    frame = MirrorFrame(frame, mirrorVertical, mirrorHorizontal);
-    const QImage preview = ComposePreview(frame, Options());
+    frame = MirrorFrame(std::move(frame), mirrorVertical, mirrorHorizontal);
+    QImage preview = ComposePreview(frame, Options());
+    return publish(std::move(frame), QByteArray(), mirrorVertical, mirrorHorizontal, std::move(preview));
+}
+
+FramePipeline::Delivery FramePipeline::DeliverJpeg(QByteArray jpeg, QSize expected, bool mirrorVertical, bool mirrorHorizontal)
+{
+    const PreviewOptions options = Options();
+    DecodedPicture reduced = DecodeJpegAtLeast(jpeg, PreviewSize(expected, options.PreviewPercent));
+    if (reduced.image.isNull()) return Delivery::Refused;
+    QImage preview = ComposePreview(MirrorFrame(std::move(reduced.image), mirrorVertical, mirrorHorizontal),
+                                    reduced.fullSize, options);
+    return publish(QImage(), std::move(jpeg), mirrorVertical, mirrorHorizontal, std::move(preview));
+}
+
+FramePipeline::Delivery FramePipeline::publish(QImage frame, QByteArray jpeg, bool mirrorVertical, bool mirrorHorizontal,
+                                               QImage preview)
+{
     {
         QMutexLocker lock(&m_mutex);
         m_frame = std::move(frame);
-        m_preview = preview;
+        m_jpeg = std::move(jpeg);
+        m_jpegMirror[0] = mirrorVertical;
+        m_jpegMirror[1] = mirrorHorizontal;
+        m_preview = std::move(preview);
     }
-    return !m_pending.exchange(true);
+    return m_pending.exchange(true) ? Delivery::Quiet : Delivery::Notify;
 }
 
 QImage FramePipeline::LatestFrame() const
 {
+    QByteArray jpeg;
+    bool mirror[2];
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_frame.isNull() || m_jpeg.isEmpty()) return m_frame;
+        jpeg = m_jpeg;
+        mirror[0] = m_jpegMirror[0];
+        mirror[1] = m_jpegMirror[1];
+    }
+    const QImage whole = MirrorFrame(DecodeJpeg(jpeg), mirror[0], mirror[1]);
     QMutexLocker lock(&m_mutex);
-    return m_frame;
+    // Kept for the next call unless a newer frame came in the meantime.
+    if (m_jpeg.constData() == jpeg.constData()) m_frame = whole;
+    return whole;
 }
 
 QImage FramePipeline::LatestPreview() const
@@ -90,6 +124,7 @@ void FramePipeline::Clear()
 {
     QMutexLocker lock(&m_mutex);
     m_frame = QImage();
+    m_jpeg.clear();
     m_preview = QImage();
     m_pending.store(false);
 }

@@ -6,8 +6,16 @@ namespace gradix {
 
 void VideoSource::DeliverFrame(QImage frame, bool mirrorVertical, bool mirrorHorizontal)
 {
-    if (m_pipeline.Deliver(std::move(frame), mirrorVertical, mirrorHorizontal))
+    if (m_pipeline.Deliver(std::move(frame), mirrorVertical, mirrorHorizontal) == FramePipeline::Delivery::Notify)
         QMetaObject::invokeMethod(this, &VideoSource::FrameReady, Qt::QueuedConnection);
+}
+
+bool VideoSource::DeliverJpegFrame(QByteArray jpeg, QSize expected, bool mirrorVertical, bool mirrorHorizontal)
+{
+    const FramePipeline::Delivery d = m_pipeline.DeliverJpeg(std::move(jpeg), expected, mirrorVertical, mirrorHorizontal);
+    if (d == FramePipeline::Delivery::Notify)
+        QMetaObject::invokeMethod(this, &VideoSource::FrameReady, Qt::QueuedConnection);
+    return d != FramePipeline::Delivery::Refused;
 }
 
 QString PictureSettingName(PictureSetting setting)

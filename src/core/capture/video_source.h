@@ -117,6 +117,8 @@ protected:
     // when asked, draws the preview, keeps both and signals FrameReady unless a signal is
     // still waiting to be taken (the newest frame wins).
     void DeliverFrame(QImage frame, bool mirrorVertical, bool mirrorHorizontal);
+    // The same for a JPEG frame as the device sent it; false when it is no picture.
+    bool DeliverJpegFrame(QByteArray jpeg, QSize expected, bool mirrorVertical, bool mirrorHorizontal);
     // Forgets the frames (a new device or size).
     void ClearFrames() { m_pipeline.Clear(); }
 

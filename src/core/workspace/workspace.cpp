@@ -4,6 +4,7 @@
 #include "formats/file_names.h"
 #include "measure/scale_matching.h"
 #include "project/grading.h"
+#include "project/save_name.h"
 #include "project/scale_results.h"
 #include "prompter.h"
 #include "workspace/zoom_levels.h"
@@ -33,9 +34,9 @@ void Workspace::Start()
 {
     m_standard.SetFolder(m_paths.StencilFolder);
     listStandards();
+    loadScales();
     if (StandardCount() > 0)
         ChooseStandard(0);
-    loadScales();
 }
 
 void Workspace::OpenStartProject(const QString &argument)
@@ -471,8 +472,10 @@ std::optional<MagnificationScale> Workspace::CurrentMagnificationScale() const
 
 void Workspace::SetZoomIndex(int index)
 {
-    if (index >= 0 && index < ZoomItemCount)
-        m_zoomIndex = index;
+    if (index < 0 || index >= ZoomItemCount || index == m_zoomIndex)
+        return;
+    m_zoomIndex = index;
+    emit zoomChanged();
 }
 
 Outcome Workspace::SaveScaleBarSettings()
@@ -515,6 +518,19 @@ void Workspace::KeepProject()
     if (!written && !m_keepFailureReported)
         m_prompter.error(written.message());
     m_keepFailureReported = !written;
+}
+
+QString Workspace::SuggestedProjectPath(const QDate &today) const
+{
+    return QDir(m_paths.GWBaseFolder).filePath(SuggestedProjectName(today, m_saveCounter));
+}
+
+Outcome Workspace::SaveProjectAs(const QString &path)
+{
+    const Outcome written = SaveProject(path);
+    if (written)
+        ++m_saveCounter;
+    return written;
 }
 
 Outcome Workspace::OpenProject(const QString &path)

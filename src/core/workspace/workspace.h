@@ -7,6 +7,7 @@
 #include "standards/standard_container.h"
 #include "workspace/workspace_paths.h"
 
+#include <QDate>
 #include <QObject>
 #include <QStringList>
 #include <QUndoStack>
@@ -155,6 +156,9 @@ public:
     Outcome OpenProject(const QString &path);
     // Writes the project with the header filled from the workspace.
     Outcome SaveProject(const QString &path);
+    // "Сохранить": the proposed file in GWBase/, numbered by the saves of this session.
+    QString SuggestedProjectPath(const QDate &today) const;
+    Outcome SaveProjectAs(const QString &path);
     // Writes the project to Data/data.gwb (see the class comment); a failure is shown
     // once until a write succeeds again.
     void KeepProject();
@@ -174,6 +178,7 @@ signals:
     void currentFieldChanged();  // another current field (or the same one shown again)
     void valuesChanged();        // values or the binding changed: value texts and results follow
     void magnificationChanged(); // another magnification scale, or the table changed
+    void zoomChanged();          // another item of the zoom list
 
 private:
     // Reads the standard of the list's `row`; conversion failures of an old file are shown.
@@ -204,6 +209,7 @@ private:
     int m_magnificationItem = -1;
     int m_zoomIndex;
     bool m_scaleBarVisible = false;
+    int m_saveCounter = 1;
 
     bool m_projectRefused = false;      // Data/data.gwb was refused at start
     bool m_scalesRefused = false;       // Data/data.mst was refused at start

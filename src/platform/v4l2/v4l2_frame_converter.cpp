@@ -77,6 +77,8 @@ V4l2FrameConverter::V4l2FrameConverter(uint32_t pixelFormat, int width, int heig
         m_convert = v4lconvert_create_with_dev_ops(-1, nullptr, noDevice());
 }
 
+bool V4l2FrameConverter::IsJpeg() const { return isJpeg(m_format); }
+
 V4l2FrameConverter::~V4l2FrameConverter()
 {
     if (m_jpeg) tjDestroy(m_jpeg);

@@ -10,7 +10,8 @@ namespace gradix {
 
 // Turns the bytes of one V4L2 buffer into a Format_RGB32 picture. Motion-JPEG and JPEG go
 // through TurboJPEG straight to 32-bit pixels (measured faster than libv4lconvert's
-// RGB24 for 1920 × 1080, see bench_capture); the raw formats through libv4lconvert.
+// RGB24 for 1920 × 1080, see bench_capture); the raw formats through libv4lconvert. The
+// grabbing thread hands JPEG frames on undecoded (see FramePipeline::DeliverJpeg).
 class V4l2FrameConverter {
 public:
     // The device formats this converter understands.
@@ -23,6 +24,8 @@ public:
     V4l2FrameConverter(const V4l2FrameConverter &) = delete;
     V4l2FrameConverter &operator=(const V4l2FrameConverter &) = delete;
 
+    bool IsJpeg() const;
+    QSize FrameSize() const { return QSize(m_width, m_height); }
     // Null with *error set when the bytes are not a whole frame of the format.
     QImage Convert(const uint8_t *data, size_t size, QString *error = nullptr);
 

@@ -486,11 +486,19 @@ void V4l2VideoSource::stream(std::unique_ptr<V4l2FrameConverter> converter)
         }
         if (!(b.flags & V4L2_BUF_FLAG_ERROR)) {
             const Buffer &buffer = m_buffers[int(b.index)];
-            QImage frame = converter->Convert(static_cast<const uint8_t *>(buffer.start), std::min<size_t>(b.bytesused, buffer.length));
-            if (frame.isNull())
-                m_skipped.fetch_add(1);
-            else
-                DeliverFrame(std::move(frame), m_mirrorVertical.load(), m_mirrorHorizontal.load());
+            const auto *bytes = static_cast<const uint8_t *>(buffer.start);
+            const size_t used = std::min<size_t>(b.bytesused, buffer.length);
+            bool delivered = false;
+            if (converter->IsJpeg()) {
+                // The compressed frame is kept; only the preview is decoded now.
+                delivered = DeliverJpegFrame(QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(used)), converter->FrameSize(),
+                                             m_mirrorVertical.load(), m_mirrorHorizontal.load());
+            } else {
+                QImage frame = converter->Convert(bytes, used);
+                delivered = !frame.isNull();
+                if (delivered) DeliverFrame(std::move(frame), m_mirrorVertical.load(), m_mirrorHorizontal.load());
+            }
+            if (!delivered) m_skipped.fetch_add(1);
         }
         if (m_io->Ioctl(m_fd, VIDIOC_QBUF, &b) < 0) {
             lost(failure(QStringLiteral("возврат буфера"), errno).message());
