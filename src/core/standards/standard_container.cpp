@@ -142,7 +142,7 @@ std::vector<StandardListEntry> StandardContainer::ListStandards(QStringList *ski
                                        [&](const StandardListEntry &e) { return e.Name == entry.Name; });
         // The standard's own file exists whenever a copy would have to give way to it, so
         // no copy is ever listed before its own file.
-        if (!isOwn && (QFileInfo::exists(own) || same != listed.end())) {
+        if (!isOwn && (QFileInfo(own).isFile() || same != listed.end())) {
             left << QStringLiteral("Файл %1 не включён в список стандартов: стандарт «%2» хранится в файле %3.")
                         .arg(quotedFileName(entry.FilePath), entry.Name,
                              quotedFileName(same != listed.end() ? same->FilePath : own));
