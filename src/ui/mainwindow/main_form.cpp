@@ -1,4 +1,5 @@
 #include "mainwindow/main_form.h"
+#include "gradix_version.h"
 #include "mainwindow/main_form_metrics.h"
 #include "dialogs/dialog_set.h"
 #include "editing/magnification_scale_editor.h"
@@ -53,7 +54,7 @@ TMainForm::TMainForm(const QString &programFolder, const QStringList &arguments,
       m_scaleModel(new ScaleListModel(*m_workspace, this))
 {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("KORVANE Vistarel Gradix 2.1"));
+    setWindowTitle(QStringLiteral("KORVANE Vistarel Gradix ") + QLatin1String(kShortVersion));
     setAccessibleName(windowTitle());
     setMinimumSize(920, 570);
     resize(1039, 664);

@@ -32,6 +32,7 @@ class TfrmVideoQuality;
 class VideoSource;
 class ReferenceStrip;
 class StandardEditor;
+class TAboutDlg;
 class TAdImageForm;
 class TKalibWin;
 class TKalkMastDialog;
@@ -107,6 +108,9 @@ public:
     // report is opened (the desktop's default application unless a test looks instead).
     void SetShowSetupReport(ShowDialog<TSetupReport> show) { m_showSetupReport = std::move(show); }
     void SetReportViewer(std::unique_ptr<ReportViewer> viewer) { m_reportViewer = std::move(viewer); }
+
+    // How the About box is shown (its own event loop unless a test looks at it instead).
+    void SetShowAbout(ShowDialog<TAboutDlg> show) { m_showAbout = std::move(show); }
 
     // --- what the views show ---
     const WorkspacePaths &Paths() const { return m_workspace->Paths(); }
@@ -228,6 +232,9 @@ private:
     void ClearButtonClick();
     void SaveButtonClick();
     void LoadButtonClick();
+    // "Экспорт CSV": the field table and the results of every scale to a CSV file the
+    // operator names (UTF-8 with a byte order mark), suggested in Reports/.
+    void ExportCsvClick();
 
     // standard and scale editing
     void CreateDialogs();
@@ -241,6 +248,7 @@ private:
     QStringList ListedStandardNames() const;
 
     Prompter &m_prompter;
+    ShowDialog<TAboutDlg> m_showAbout;
     std::function<void(int)> m_splashProgress;
     QStringList m_arguments;
     Workspace *m_workspace = nullptr;
