@@ -35,6 +35,7 @@
 #include <QTableView>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -67,6 +68,7 @@ TMainForm::TMainForm(const QString &programFolder, const QStringList &arguments,
     BuildImagePanel();
     BuildAnalizMode();
     ConnectHandlers();
+    connect(m_fieldPictures.get(), &FieldPictureSource::sharperPicture, this, &TMainForm::TakeSharperField);
     ConnectWorkspace();
     CreateDialogs();
 
@@ -302,6 +304,11 @@ void TMainForm::ShowFields()
 {
     SyncGridRows();
     ShowFieldControls(m_workspace->FieldCount() > 0);
+    // Fields closed or replaced: pictures of files no longer next to the current one go.
+    if (m_workspace->FieldCount() == 0)
+        m_fieldPictures->Clear();
+    else
+        QTimer::singleShot(0, this, &TMainForm::PrefetchNeighbours);
 }
 
 void TMainForm::ShowCurrentField()

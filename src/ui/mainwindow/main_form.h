@@ -3,6 +3,8 @@
 #include "report/report_viewer.h"
 #include "standards/thumbnail_cache.h"
 #include "workspace/workspace.h"
+#include "formats/image_io.h"
+#include "project/field_picture_source.h"
 #include <QDateTime>
 #include <QImage>
 #include <QMainWindow>
@@ -24,6 +26,8 @@ class QToolBar;
 class QToolButton;
 
 namespace gradix {
+
+struct FieldViewInput;
 
 class MagnificationScaleEditor;
 class Prompter;
@@ -120,7 +124,11 @@ public:
     double FieldMicronsPerPixel() const { return m_fieldMicronsPerPixel; }
     bool PlaceholderShown() const { return m_placeholderShown; }
     ToolMode Tool() const { return m_toolMode; }
+    // The field's picture as held for the view: at its own size, or reduced to the size
+    // it is drawn at. Geometry and measurements use FieldSize(), the picture's own size.
     const QImage &FieldBitmap() const { return m_fieldBitmap; }
+    QSize FieldSize() const { return m_fieldSize; }
+    FieldPictureSource &FieldPictures() { return *m_fieldPictures; }
     const QImage &ReferenceBitmap() const { return m_referenceBitmap; }
     Prompter &Prompts() { return m_prompter; }
 
@@ -215,6 +223,13 @@ private:
     void RemButtonClick();
     void RemAllButtonClick();
     QImage MakePlaceholder() const;
+    // The view state the field's drawn size follows (all but the picture's size).
+    FieldViewInput FieldViewState() const;
+    // How a field picture of a given size is drawn now, for the pictures decoded ahead.
+    WantedSize DrawnFieldSize() const;
+    // The next and the previous field are decoded ahead at their drawn size.
+    void PrefetchNeighbours();
+    void TakeSharperField(const QString &path);
     void ShowFieldControls(bool show);
 
     // grading
@@ -259,6 +274,8 @@ private:
     // what the views draw
     ThumbnailCache m_thumbnails;
     QImage m_fieldBitmap;
+    QSize m_fieldSize; // the field picture's own size
+    std::unique_ptr<FieldPictureSource> m_fieldPictures = std::make_unique<FieldPictureSource>();
     QString m_fieldBitmapPath;          // the file m_fieldBitmap was decoded from
     qint64 m_fieldBitmapSize = -1;
     QDateTime m_fieldBitmapModified;
