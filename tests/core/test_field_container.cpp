@@ -414,15 +414,15 @@ private slots:
         QTest::newRow("current = field count") << with(112, 2) << false;
         QTest::newRow("current -1") << with(112, -1) << false;
         QTest::newRow("zoom 6") << with(132, 6) << true;
-        QTest::newRow("zoom 7") << with(132, 7) << false;
-        QTest::newRow("zoom -1") << with(132, -1) << false;
+        QTest::newRow("zoom 7 (ignored)") << with(132, 7) << true;
+        QTest::newRow("zoom -1 (ignored)") << with(132, -1) << true;
         QTest::newRow("scale index beyond any standard") << with(108, 5000) << true;
         QTest::newRow("image index -7") << with(116, -7) << true;
         QTest::newRow("standard name unterminated") << QByteArray(good).replace(4, 100, QByteArray(100, 'n')) << false;
         QTest::newRow("path in use unterminated")
             << QByteArray(good).replace(recordAt(1), 512, QByteArray(512, 'p')) << false;
         QTest::newRow("path in use with a byte that is no CP1251 character")
-            << QByteArray(good).replace(recordAt(1), 3, "a\x98z") << false;
+            << QByteArray(good).replace(recordAt(1), 3, "a\x98z") << true;
         QByteArray thousand = with(104, 1000);
         for (int i = 0; i < 1000; ++i) putBytes(thousand, recordAt(i), QByteArray("/f.bmp").leftJustified(512, '\0'));
         QTest::newRow("a thousand fields") << thousand << true;

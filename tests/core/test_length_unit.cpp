@@ -179,6 +179,65 @@ private slots:
         const QString system = QLocale::system().decimalPoint();
         QCOMPARE(FormatFixed(value, decimals), QString(c).replace(QLatin1Char('.'), system));
     }
+
+    // Numbers written back into an edit field keep every digit the stored single-precision
+    // value has: OK on an unchanged dialog stores the same value, a calibration keeps its
+    // precision.
+    void formatPixelSize_data()
+    {
+        QTest::addColumn<float>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("russian");
+        QTest::newRow("0.25 keeps the pattern") << 0.25f << 4 << QStringLiteral("0,2500");
+        QTest::newRow("0.5 мм over 1600 pixels") << 0.5f / 1600.0f << 4 << QStringLiteral("0,0003125");
+        QTest::newRow("below the pattern") << 0.00002f << 4 << QStringLiteral("0,00002");
+        QTest::newRow("0.1") << 0.1f << 4 << QStringLiteral("0,1000");
+        QTest::newRow("division 100") << 100.0f << 2 << QStringLiteral("100,00");
+        QTest::newRow("division 0.005") << 0.005f << 2 << QStringLiteral("0,005");
+        QTest::newRow("beyond 19 characters") << 1.2345678e-12f << 4 << QStringLiteral("1,2345678e-12");
+        QTest::newRow("zero") << 0.0f << 4 << QStringLiteral("0,0000");
+    }
+    void formatPixelSize()
+    {
+        QFETCH(float, value);
+        QFETCH(int, decimals);
+        QFETCH(QString, russian);
+        const QString text = FormatPixelSize(value, decimals, QLocale(QLocale::Russian, QLocale::Russia));
+        QCOMPARE(text, russian);
+        QVERIFY(ParseNumber(text) == value);
+        QVERIFY(ParseNumber(FormatPixelSize(value, decimals, QLocale::c())) == value);
+    }
+    void formatPixelSizeReadsBackEveryValue()
+    {
+        // Pixel sizes across their whole range, as calibrations give them.
+        for (float v = 1e-9f; v < 1e6f; v *= 1.37f) {
+            for (float pixels : {1.0f, 3.0f, 447.2136f, 1600.0f}) {
+                const float size = v / pixels;
+                const QString text = FormatPixelSize(size, 4, QLocale::c());
+                QVERIFY2(text.size() <= 19 && ParseNumber(text) == size, qPrintable(text));
+            }
+        }
+    }
+
+    void formatLengthLabel_data()
+    {
+        QTest::addColumn<float>("value");
+        QTest::addColumn<QString>("russian");
+        QTest::addColumn<QString>("c");
+        QTest::newRow("100") << 100.0f << QStringLiteral("100") << QStringLiteral("100");
+        QTest::newRow("10.5") << 10.5f << QStringLiteral("10,5") << QStringLiteral("10.5");
+        QTest::newRow("0.1") << 0.1f << QStringLiteral("0,1") << QStringLiteral("0.1");
+        QTest::newRow("0.005") << 0.005f << QStringLiteral("0,005") << QStringLiteral("0.005");
+        QTest::newRow("2.5") << 2.5f << QStringLiteral("2,5") << QStringLiteral("2.5");
+    }
+    void formatLengthLabel()
+    {
+        QFETCH(float, value);
+        QFETCH(QString, russian);
+        QFETCH(QString, c);
+        QCOMPARE(FormatLengthLabel(value, QLocale(QLocale::Russian, QLocale::Russia)), russian);
+        QCOMPARE(FormatLengthLabel(value, QLocale::c()), c);
+    }
 };
 
 QTEST_GUILESS_MAIN(LengthUnitTest)

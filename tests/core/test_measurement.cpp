@@ -116,20 +116,27 @@ private slots:
         QTest::addColumn<bool>("hasGradingScale");
         QTest::addColumn<float>("refSize");
         QTest::addColumn<double>("calibration");
-        QTest::newRow("no grading scale") << false << 0.0f << 1.0;
-        QTest::newRow("pixel size 0") << true << 0.0f << 0.0;
-        QTest::newRow("calibration 0") << true << 1.0f << 0.0;
-        QTest::newRow("negative pixel size") << true << -1.0f << -1.0;
+        QTest::addColumn<int>("refUnit");
+        QTest::newRow("no grading scale") << false << 0.0f << 1.0 << 3;
+        // Every new grading scale starts "1 пикс": no length, not 1 metre per pixel.
+        QTest::newRow("grading scale in пикс") << true << 1.0f << 1.0 << 0;
+        QTest::newRow("grading scale in an unknown unit") << true << 1.0f << 1.0 << 9;
+        QTest::newRow("pixel size 0") << true << 0.0f << 0.0 << 3;
+        QTest::newRow("calibration 0") << true << 1.0f << 0.0 << 3;
+        QTest::newRow("negative pixel size") << true << -1.0f << -1.0 << 3;
     }
     void fallsBackToMagnificationScale()
     {
         QFETCH(bool, hasGradingScale);
         QFETCH(float, refSize);
         QFETCH(double, calibration);
+        QFETCH(int, refUnit);
         LineMeasurementInput in = Calibrated();
         in.hasGradingScale = hasGradingScale;
         in.refPixelSize = refSize;
         in.refCalibrationValue = calibration;
+        in.refUnit = refUnit;
+        in.refCalibrationUnit = refUnit;
         in.fieldPixelSize = 0.002;
         in.fieldUnit = 4;
         in.zoomFactor = 1.0f;

@@ -308,11 +308,14 @@ private slots:
         QTest::newRow("100") << 100.0f << comma << QStringLiteral("100 мкм");
         QTest::newRow("2.5 comma") << 2.5f << comma << QStringLiteral("2,5 мкм");
         QTest::newRow("2.5 period") << 2.5f << period << QStringLiteral("2.5 мкм");
-        QTest::newRow("10 is not above 10") << 10.0f << comma << QStringLiteral("10 мкм");
-        QTest::newRow("10.7 truncated") << 10.7f << comma << QStringLiteral("10 мкм");
-        QTest::newRow("float widened") << 0.1f << comma << QStringLiteral("0,100000001490116 мкм");
+        QTest::newRow("10") << 10.0f << comma << QStringLiteral("10 мкм");
+        // The fewest digits that state the stored single-precision value, nothing cut.
+        QTest::newRow("10.5 not truncated") << 10.5f << comma << QStringLiteral("10,5 мкм");
+        QTest::newRow("10.7 not truncated") << 10.7f << comma << QStringLiteral("10,7 мкм");
+        QTest::newRow("0.1 not widened") << 0.1f << comma << QStringLiteral("0,1 мкм");
+        QTest::newRow("0.005") << 0.005f << comma << QStringLiteral("0,005 мкм");
         QTest::newRow("negative") << -2.5f << comma << QStringLiteral("-2,5 мкм");
-        QTest::newRow("huge") << 1e20f << comma << QStringLiteral("100000002004087734272 мкм");
+        QTest::newRow("huge, every digit exact") << 1e20f << comma << QStringLiteral("100000002004087734272 мкм");
     }
     void reportLabel()
     {

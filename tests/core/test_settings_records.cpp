@@ -185,8 +185,8 @@ private slots:
         QTest::newRow("count 0") << with(0, 0) << true;
         QTest::newRow("selected -5 kept") << with(4, -5) << true;
         QTest::newRow("name in use unterminated") << QByteArray(good).replace(scaleAt(1), 80, QByteArray(80, 'n')) << false;
-        QTest::newRow("unit 8") << with(scaleAt(1) + 88, 8) << false;
-        QTest::newRow("unit -1") << with(scaleAt(0) + 88, -1) << false;
+        QTest::newRow("unit 8 (loaded, unusable)") << with(scaleAt(1) + 88, 8) << true;
+        QTest::newRow("unit -1 (loaded, unusable)") << with(scaleAt(0) + 88, -1) << true;
         QByteArray nan = good;
         putF64(nan, scaleAt(0) + 80, std::numeric_limits<double>::quiet_NaN());
         QTest::newRow("pixel size NaN") << nan << false;
@@ -220,7 +220,6 @@ private slots:
         QTest::addColumn<bool>("nameFits");
         QTest::newRow("name of 80 bytes") << QString(80, QLatin1Char('a')) << 3 << 1.0 << false;
         QTest::newRow("name without cp1251 form") << QStringLiteral("倍率") << 3 << 1.0 << false;
-        QTest::newRow("unit 8") << QString(79, QChar(0x0416)) << 8 << 1.0 << true;
         QTest::newRow("infinite pixel size") << QStringLiteral("x") << 3 << std::numeric_limits<double>::infinity() << true;
     }
     void scalesSaveRefusesWhatLoadWouldRefuse()

@@ -397,7 +397,12 @@ private slots:
             return b;
         };
         QVERIFY(writeFile(dir.filePath("b.stn"), header("Бета", "Второй", FileSize)));
-        QVERIFY(writeFile(dir.filePath("A.STN"), header("Alpha", "Первый", 268))); // only the header is read
+        QVERIFY(writeFile(dir.filePath("A.STN"), header("Alpha", "Первый", FileSize)));
+        // Copies of Gamma.stn: one truncated, one whole under another file name. Neither
+        // gets a second row "Gamma" that would load, save and delete Gamma.stn.
+        QVERIFY(writeFile(dir.filePath("Gamma.stn"), header("Gamma", "Четвёртый", FileSize)));
+        QVERIFY(writeFile(dir.filePath("Gamma (truncated).stn"), header("Gamma", "", FileSize - 1000)));
+        QVERIFY(writeFile(dir.filePath("Gamma - copy.stn"), header("Gamma", "", FileSize)));
         QVERIFY(writeFile(dir.filePath("c.stn"), header("Другое имя", "Третий", FileSize)));
         QVERIFY(writeFile(dir.filePath("short.stn"), header("Short", "", 267)));
         QVERIFY(writeFile(dir.filePath("unterminated.stn"), QByteArray(268, 'n')));
@@ -406,7 +411,7 @@ private slots:
         QVERIFY(writeFile(dir.filePath("other.txt"), header("Other", "", FileSize)));
         QVERIFY(QDir(dir.path()).mkdir("folder.stn"));
         // CP1251 in the headers: decode the Cyrillic texts written above as UTF-8 bytes.
-        for (const char *f : {"b.stn", "A.STN", "c.stn"}) {
+        for (const char *f : {"b.stn", "A.STN", "c.stn", "Gamma.stn"}) {
             QByteArray b = readFile(dir.filePath(f));
             for (int off : {16, 116}) {
                 const QByteArray field = b.mid(off, off == 16 ? 100 : 152);
@@ -423,10 +428,12 @@ private slots:
             titles << e.Title;
             files << QFileInfo(e.FilePath).fileName();
         }
-        QCOMPARE(files, (QStringList{"A.STN", "b.stn", "c.stn"}));
-        QCOMPARE(names, (QStringList{"Alpha", "Бета", "Другое имя"}));
-        QCOMPARE(titles, (QStringList{"Первый", "Второй", "Третий"}));
-        QCOMPARE(skipped.size(), 3);
+        QCOMPARE(files, (QStringList{"A.STN", "b.stn", "c.stn", "Gamma.stn"}));
+        QCOMPARE(names, (QStringList{"Alpha", "Бета", "Другое имя", "Gamma"}));
+        QCOMPARE(titles, (QStringList{"Первый", "Второй", "Третий", "Четвёртый"}));
+        QCOMPARE(skipped.size(), 5);
+        QVERIFY(skipped.join('|').contains("«Gamma (truncated).stn» не включён в список стандартов: его размер 513276 байт"));
+        QVERIFY(skipped.join('|').contains("«Gamma - copy.stn» не включён в список стандартов: стандарт «Gamma» хранится в файле «Gamma.stn»"));
         QVERIFY(skipped.join('|').contains("short.stn"));
         QVERIFY(skipped.join('|').contains("unterminated.stn"));
         QVERIFY(skipped.join('|').contains("unsafe.stn"));
@@ -470,9 +477,14 @@ private slots:
         QCOMPARE(s.GetImagePathAt(0, 2), QString());
         QCOMPARE(s.GetImagePathAt(1, 0), QString());
         const QByteArray a = readFile(dir.filePath("Std/k1/a.bmp"));
+        // Files the scale does not list move with its folder too, so the old one can go.
+        QVERIFY(writeFile(dir.filePath("Std/k1/unlisted.BMP"), "BMx"));
+        QVERIFY(writeFile(dir.filePath("Std/k1/.notes"), "n"));
 
         QVERIFY(s.EditScale(QStringLiteral("Зерно"), QStringLiteral("новое"), 0.5f, 3, 400));
         QVERIFY(!QFileInfo::exists(dir.filePath("Std/k1")));
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("Std/Зерно/unlisted.BMP"))), QByteArray("BMx"));
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("Std/Зерно/.notes"))), QByteArray("n"));
         QCOMPARE(readFile(dir.filePath(QStringLiteral("Std/Зерно/a.bmp"))), a);
         QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("Std/Зерно/b.bmp"))));
         QCOMPARE(s.GetImagePath(), dir.filePath(QStringLiteral("Std/Зерно/b.bmp")));
@@ -486,6 +498,54 @@ private slots:
         QCOMPARE(p.PixelSize, 0.5f);
         QCOMPARE(p.Unit, 3);
         QCOMPARE(p.Magnification, 400);
+    }
+
+    // A standard whose Writable byte is 0 is never written: every change of it is refused
+    // before anything on disk changes, or its new scales and pictures would be orphans.
+    void readOnlyStandardRefusesEveryEdit_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::newRow("add scale") << 0;
+        QTest::newRow("edit scale") << 1;
+        QTest::newRow("rename scale") << 2;
+        QTest::newRow("delete scale") << 3;
+        QTest::newRow("retitle standard") << 4;
+        QTest::newRow("rename standard") << 5;
+        QTest::newRow("delete standard") << 6;
+    }
+    void readOnlyStandardRefusesEveryEdit()
+    {
+        QFETCH(int, operation);
+        QTemporaryDir dir;
+        {
+            StandardContainer w;
+            w.SetFolder(dir.path());
+            QVERIFY(makeStandard(w, QStringLiteral("RO"), {{QStringLiteral("k1"), {QStringLiteral("a")}}}));
+        }
+        QByteArray bytes = readFile(dir.filePath("RO.stn"));
+        bytes[3] = 0; // Writable
+        QVERIFY(writeFile(dir.filePath("RO.stn"), bytes));
+        StandardContainer s;
+        s.SetFolder(dir.path());
+        QVERIFY(s.LoadStandard(dir.filePath("RO.stn")));
+        QVERIFY(!s.Writable());
+        const QStringList disk = tree(dir.path());
+
+        Outcome o;
+        switch (operation) {
+        case 0: o = s.AddScale(QStringLiteral("k2"), QString(), 1.0f, 3, 100); break;
+        case 1: o = s.EditScale(QStringLiteral("k1"), QStringLiteral("t"), 2.0f, 3, 200); break;
+        case 2: o = s.EditScale(QStringLiteral("k9"), QString(), 1.0f, 3, 100); break;
+        case 3: o = s.DeleteScale(); break;
+        case 4: o = s.EditStandard(QStringLiteral("RO"), QStringLiteral("t")); break;
+        case 5: o = s.EditStandard(QStringLiteral("RW"), QString()); break;
+        case 6: o = s.DeleteStandard(); break;
+        }
+        QVERIFY(!o);
+        QCOMPARE(o.message(), QStringLiteral("Стандарт «RO» только для чтения: его нельзя изменить."));
+        QCOMPARE(tree(dir.path()), disk);
+        QCOMPARE(s.GetScaleCount(), 1);
+        QCOMPARE(s.GetScaleName(0), QStringLiteral("k1"));
     }
 
     void editScaleKeepingItsNameTouchesNoPicture()

@@ -54,6 +54,12 @@ private slots:
         FieldViewInput zeroRef = Calibrated(1000, 800);
         zeroRef.refLength = 0.0;
         QTest::newRow("reference length 0") << zeroRef << QSize(600, 480) << false;
+        // A grading scale "1 пикс" (how every new scale starts): metres over a pixel count
+        // drew the field 1 × 1.
+        FieldViewInput pixelRef = Calibrated(1000, 800);
+        pixelRef.refLength = ToMetres(1.0f, 0);
+        pixelRef.refUnit = 0;
+        QTest::newRow("grading scale in пикс") << pixelRef << QSize(600, 480) << false;
         QTest::newRow("x(1/2) without scale") << Plain(800, 600, 0.5f) << QSize(400, 300) << false;
         QTest::newRow("2000x1500 at x(2/1)") << Plain(2000, 1500, 2.0f) << QSize(2000, 1500) << true;
         QTest::newRow("4000x3000 at x(1/1)") << Plain(4000, 3000, 1.0f) << QSize(4000, 3000) << true;
@@ -72,6 +78,11 @@ private slots:
         const FieldView view = ComputeFieldView(input);
         QCOMPARE(QSize(view.width, view.height), size);
         QCOMPARE(view.tooLarge, tooLarge);
+        // The status line says why a chosen magnification scale does not match the field
+        // to the reference, and only then.
+        const bool unmatched = input.hasMagnificationScale && !input.lineTool && !tooLarge
+            && (!input.hasGradingScale || input.refUnit == 0 || input.refLength <= 0.0);
+        QCOMPARE(!FieldViewStatusText(view).isEmpty(), unmatched);
     }
     void calibratedViewQuantities()
     {

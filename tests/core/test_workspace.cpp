@@ -343,7 +343,9 @@ private slots:
 
     // A standard of the older layout is converted when loaded; when the conversion cannot
     // be written the standard is still used and the operator is told.
-    void legacyStandardThatCannotBeConverted()
+    // Byte 0x98 (no character of CP1251) in an older-layout standard is kept as it was:
+    // the standard is converted and written in the current layout with the byte in place.
+    void legacyStandardWithAByteOutsideCp1251IsConverted()
     {
         QTemporaryDir dir;
         const WorkspacePaths paths = WorkspacePaths::ForFolder(dir.path());
@@ -351,14 +353,13 @@ private slots:
         QByteArray legacy(StandardContainer::FileSize, '\0');
         legacy[0] = 1; // writable, where the current layout has its magic
         legacy.replace(16, 1, "L");
-        legacy.replace(116, 2, "T\x98"); // 0x98 has no character in CP1251: it cannot be written back
+        legacy.replace(116, 2, "T\x98");
         QFile file(paths.StencilFolder + "L.stn");
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(legacy);
         file.close();
 
         ScriptedPrompter prompter;
-        prompter.expectError(QStringLiteral("Не удалось сохранить стандарт"));
         Workspace w(paths, prompter);
         w.Start();
         QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
@@ -366,7 +367,9 @@ private slots:
         QCOMPARE(w.Standard().GetStandardName(), QStringLiteral("L"));
         QFile after(paths.StencilFolder + "L.stn");
         QVERIFY(after.open(QIODevice::ReadOnly));
-        QCOMPARE(after.readAll(), legacy);
+        const QByteArray converted = after.readAll();
+        QCOMPARE(converted.left(4), QByteArray("G2\0\1", 4));
+        QCOMPARE(converted.mid(116, 3), QByteArray("T\x98\0", 3));
     }
 
     // gradix-tool's workspace reads and never writes: no project, no converted standard.

@@ -190,7 +190,7 @@ private slots:
         QTest::newRow("BMP 30001 wide") << "j.bmp" << MakeBmpBytes(30001, 1, 24, 0, {}, QByteArray(90004, '\0'))
             << "Изображение «j.bmp» слишком велико: 30001 × 1 пикселей (допустимо не более 30000 пикселей по стороне "
                "и 250000000 пикселей всего).";
-        QTest::newRow("RLE8 run past the row") << "k.bmp" << MakeBmpBytes(2, 2, 8, 1, grey2, Bytes({2, 1, 0, 0, 3, 1, 0, 1}))
+        QTest::newRow("RLE8 run past the row's padding") << "k.bmp" << MakeBmpBytes(2, 2, 8, 1, grey2, Bytes({2, 1, 0, 0, 5, 1, 0, 1}))
             << "Файл изображения «k.bmp» повреждён в байте 66: сжатые данные выходят за пределы рисунка.";
         QTest::newRow("RLE8 end mark before any pixel") << "l.bmp" << MakeBmpBytes(1000, 1000, 8, 1, grey256, Bytes({0, 0, 0, 1}))
             << "Файл изображения «l.bmp» повреждён в байте 1080: метка конца рисунка стоит раньше первого пикселя.";

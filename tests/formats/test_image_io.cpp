@@ -111,6 +111,27 @@ private slots:
         QTest::newRow("8-bit palette") << "pal8.bmp" << QSize(16, 20);
         QTest::newRow("RLE8") << "rle8.bmp" << QSize(16, 20);
     }
+    // ImageMagick ends each RLE8 row of a width that is not a multiple of 4 with a run into
+    // the row's padding; the picture must equal the one it writes uncompressed.
+    void oddWidthRle8FromImageMagick_data()
+    {
+        QTest::addColumn<QString>("width");
+        QTest::newRow("37 pixels (runs to 40)") << "37";
+        QTest::newRow("641 pixels (runs to 644)") << "641";
+    }
+    void oddWidthRle8FromImageMagick()
+    {
+        QFETCH(QString, width);
+        QString error;
+        const QImage rle = LoadImageFile(fixture(QStringLiteral("rle8_w%1.bmp").arg(width)), &error);
+        QVERIFY2(!rle.isNull(), qPrintable(error));
+        const QImage plain = LoadImageFile(fixture(QStringLiteral("pal8_w%1.bmp").arg(width)), &error);
+        QVERIFY2(!plain.isNull(), qPrintable(error));
+        QCOMPARE(rle.size(), QSize(width.toInt(), 6));
+        QCOMPARE(rle, plain);
+        QVERIFY(QColor(rle.pixel(0, 0)) != QColor(rle.pixel(rle.width() - 1, 0))); // a gradient, not one colour
+    }
+
     void bmpFromAnotherTool()
     {
         QFETCH(QString, file);
@@ -250,15 +271,16 @@ private slots:
         QTest::newRow("not a BMP") << QByteArray("GIF89a and more bytes here") << "BM";
 
         // RLE8 on a 2 × 2 picture: runs and escapes reaching outside.
-        QTest::newRow("RLE run longer than the row") << makeBmp(2, 2, 8, 1, grey2, bytes({3, 1, 0, 1})) << "за пределы";
+        // A row may run on into its 4-byte padding (see oddWidthRle8FromImageMagick), not past it.
+        QTest::newRow("RLE run beyond the row's padding") << makeBmp(2, 2, 8, 1, grey2, bytes({5, 1, 0, 1})) << "за пределы";
         QTest::newRow("RLE rows beyond the height")
             << makeBmp(2, 2, 8, 1, grey2, bytes({2, 1, 0, 0, 2, 1, 0, 0, 2, 1, 0, 1})) << "за пределы";
         QTest::newRow("RLE skip beyond the picture") << makeBmp(2, 2, 8, 1, grey2, bytes({1, 1, 0, 2, 3, 0, 0, 1})) << "за пределы";
-        QTest::newRow("RLE literal pixels beyond the row")
-            << makeBmp(2, 2, 8, 1, grey2, bytes({0, 3, 1, 1, 1, 0, 0, 1})) << "за пределы";
+        QTest::newRow("RLE literal pixels beyond the row's padding")
+            << makeBmp(2, 2, 8, 1, grey2, bytes({0, 5, 1, 1, 1, 1, 1, 0, 0, 0, 1})) << "за пределы";
         QTest::newRow("RLE literal pixels beyond the file") << makeBmp(2, 2, 8, 1, grey2, bytes({0, 4, 1})) << "обрезан";
         QTest::newRow("RLE without an end mark") << makeBmp(2, 2, 8, 1, grey2, bytes({2, 1, 0, 0})) << "обрезан";
-        QTest::newRow("RLE4 run longer than the row") << makeBmp(2, 2, 4, 2, grey2, bytes({3, 0x11, 0, 1})) << "за пределы";
+        QTest::newRow("RLE4 run beyond the row's padding") << makeBmp(2, 2, 4, 2, grey2, bytes({9, 0x11, 0, 1})) << "за пределы";
         QTest::newRow("RLE stored top-down") << makeBmp(2, -2, 8, 1, grey2, bytes({0, 1})) << "сверху вниз";
     }
     void handMadeBmpRefused()

@@ -45,6 +45,43 @@ private slots:
         const Outcome o = CheckItemName(name, 100, QStringLiteral("стандарта"));
         QCOMPARE(o.ok(), accepted);
         QCOMPARE(o.message().isEmpty(), accepted);
+        if (!accepted) QVERIFY(!CheckNewItemName(name, 100, QStringLiteral("стандарта")));
+    }
+
+    // New names must also work on Windows; names already in files are still read.
+    void newItemNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("inner blank and dot") << QStringLiteral("ГОСТ 5639.82") << true;
+        QTest::newRow("single space") << QStringLiteral(" ") << false;
+        QTest::newRow("leading space") << QStringLiteral(" a") << false;
+        QTest::newRow("trailing space") << QStringLiteral("a ") << false;
+        QTest::newRow("trailing no-break space") << QStringLiteral("a\u00A0") << false;
+        QTest::newRow("leading dot") << QStringLiteral(".a") << false;
+        QTest::newRow("trailing dot") << QStringLiteral("a.") << false;
+        for (const char c : QByteArray(":<>|?*\""))
+            QTest::newRow(qPrintable(QStringLiteral("character %1").arg(QLatin1Char(c)))) << QStringLiteral("a%1b").arg(QLatin1Char(c)) << false;
+    }
+    void newItemNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+        QCOMPARE(CheckNewItemName(name, 100, QStringLiteral("шкалы")).ok(), accepted);
+        QVERIFY(CheckItemName(name, 100, QStringLiteral("шкалы"))); // still readable from a file
+    }
+
+    // Byte 0x98 has no CP1251 character: it is carried as U+0098 and written back as it was.
+    void byte0x98SurvivesTheRoundTrip()
+    {
+        const QByteArray bytes("\xc3\x98\x98-\x98", 5); // "Г", 0x98, 0x98... as read from a file
+        const QString text = decodeCp1251(bytes);
+        QCOMPARE(text.size(), 5);
+        QCOMPARE(text.at(1), QChar(0x0098));
+        QCOMPARE(text.at(4), QChar(0x0098));
+        QCOMPARE(encodeCp1251(text), std::optional<QByteArray>(bytes));
+        QCOMPARE(decodeCp1251(QByteArray(1, char(0x98))), QString(QChar(0x0098)));
+        QVERIFY(!CheckItemName(text, 100, QStringLiteral("стандарта"))); // never a file name
     }
 };
 

@@ -8,6 +8,7 @@
 #include "dialogs/mst_dialog.h"
 #include "editing/magnification_scale_editor.h"
 #include "formats/image_io.h"
+#include "measure/length_unit.h"
 #include "measure/magnification_scales.h"
 
 #include "dialog_controls.h"
@@ -220,6 +221,32 @@ private slots:
         b.VerifyDone();
     }
 
+    // "Изменить масштаб" then OK without a change stores exactly what was stored.
+    void okOnAnUnchangedDialogKeepsThePixelSize_data()
+    {
+        QTest::addColumn<float>("pixelSize");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("0.5 мм over 1600 pixels") << 0.0003125f << QStringLiteral("0,0003125");
+        QTest::newRow("below four decimals") << 0.00002f << QStringLiteral("0,00002");
+        QTest::newRow("a third") << 1.0f / 3.0f << QStringLiteral("0,33333334");
+    }
+    void okOnAnUnchangedDialogKeepsThePixelSize()
+    {
+        QFETCH(float, pixelSize);
+        QFETCH(QString, shown);
+        ScalesBench b;
+        b.Fill(1);
+        b.table.Scales[0].PixelSize = double(pixelSize);
+        b.table.Scales[0].Unit = 4;
+        QString openedWith;
+        b.script.accept([&](TMstDialog &d) { openedWith = DialogControl<QLineEdit>(&d, "EditMst")->text(); });
+        QCOMPARE(b.editor.EditScaleClick(1), std::optional<int>(1));
+        QCOMPARE(openedWith, shown);
+        QCOMPARE(b.table.Scales[0].PixelSize, double(pixelSize));
+        QCOMPARE(b.Stored().Scales[0].PixelSize, double(pixelSize));
+        b.VerifyDone();
+    }
+
     void removing_data()
     {
         QTest::addColumn<int>("count");
@@ -395,6 +422,24 @@ private slots:
         QCOMPARE(DialogControl<QLineEdit>(&b.mst, "EditMst")->text(), QStringLiteral("0,2000"));
         QCOMPARE(DialogControl<QComboBox>(&b.mst, "ComboRaz")->currentText(), QStringLiteral("мкм"));
         QVERIFY(!b.window.Drawing());
+        b.VerifyDone();
+    }
+
+    // 0.5 мм over a 1600-pixel segment is 0.0003125 мм per pixel, not 0.0003 (4 % off).
+    void calibrationKeepsItsPrecision()
+    {
+        CalibrationBench b;
+        const QString path = b.Picture(QStringLiteral("rule.bmp"), 1700, 20);
+        b.prompter.expectOpenFile(path, QStringLiteral("Открыть изображение"));
+        b.Drag([&](TKalibWin &w) { Segment(w, {50, 10}, {1650, 10}); });
+        b.measureScript.accept([&](TKalkMastDialog &k) {
+            DialogControl<QLineEdit>(&k, "FSz")->setText(QStringLiteral("0,5"));
+            DialogControl<QComboBox>(&k, "ComboRaz")->setCurrentIndex(4);
+        });
+        QVERIFY(b.mst.RunCalibration());
+        QCOMPARE(DialogControl<QLineEdit>(&b.mst, "EditMst")->text(), QStringLiteral("0,0003125"));
+        QVERIFY(ParseNumber(DialogControl<QLineEdit>(&b.mst, "EditMst")->text()) == 0.5f / 1600.0f);
+        QCOMPARE(DialogControl<QComboBox>(&b.mst, "ComboRaz")->currentText(), QStringLiteral("мм"));
         b.VerifyDone();
     }
 

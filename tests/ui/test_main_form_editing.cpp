@@ -314,9 +314,9 @@ private slots:
         QCOMPARE(form->ImageButtonCount(), form->Space().Standard().GetImageCount(form->Space().Standard().GetCurrentScaleIndex()));
 
         // Deleting the last standard leaves only "Добавить" and the scale's "Редактировать".
-        prompter.expectQuestion(QStringLiteral("ВНИМАНИЕ! Стандарт A и все входящие в него шкалы будут удалены! "
-                                               "Продолжить?"),
-                                QStringLiteral("Удаление шкалы"), true);
+        prompter.expectQuestion(QStringLiteral("ВНИМАНИЕ! Стандарт «A» и все входящие в него шкалы будут удалены "
+                                               "вместе с изображениями эталонов! Продолжить?"),
+                                QStringLiteral("Удаление стандарта"), true);
         ClickControl(form.get(), "DelStdBut");
         QCOMPARE(form->Space().StandardCount(), 0);
         QVERIFY(FindControl<QTableView>(form.get(), "SatdList")->isHidden());

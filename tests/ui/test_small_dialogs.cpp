@@ -187,7 +187,7 @@ private slots:
         QCOMPARE(scale.findChild<QPushButton *>(QStringLiteral("SetMButton"))->text(), QStringLiteral("Определить"));
         QVERIFY(scale.findChild<QLineEdit *>(QStringLiteral("Scal")));
         scale.SetScaleValues(QStringLiteral("k"), QStringLiteral("t"), 0.123456f, 7, 1000);
-        QCOMPARE(scale.MastLabel()->text(), QStringLiteral("1:0,12346 км"));
+        QCOMPARE(scale.MastLabel()->text(), QStringLiteral("1:0,123456 км")); // every digit the value holds
         QCOMPARE(scale.EditDiop()->text(), QStringLiteral("1000"));
         scale.EnableScaleNames(false);
         QVERIFY(!scale.Scal()->isEnabled() && !scale.Name()->isEnabled() && !scale.SetMButton()->isEnabled());

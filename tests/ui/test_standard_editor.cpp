@@ -204,6 +204,15 @@ private slots:
                                             << QStringLiteral("не более 151");
         QTest::newRow("title without CP1251 form") << QStringLiteral("Новый") << QStringLiteral("鋼")
                                                    << QStringLiteral("нельзя сохранить");
+        // Names a standards folder shared with Windows, or the listing itself, cannot keep.
+        QTest::newRow("single space") << QStringLiteral(" ") << QStringLiteral("t") << QStringLiteral("пробелом");
+        QTest::newRow("leading space") << QStringLiteral(" Сталь2") << QStringLiteral("t") << QStringLiteral("пробелом");
+        QTest::newRow("trailing space") << QStringLiteral("Сталь2 ") << QStringLiteral("t") << QStringLiteral("пробелом");
+        QTest::newRow("leading dot (a hidden file)") << QStringLiteral(".ГОСТ") << QStringLiteral("t")
+                                                    << QStringLiteral("точкой");
+        QTest::newRow("colon") << QStringLiteral("ГОСТ: 5639") << QStringLiteral("t") << QStringLiteral(": < > | ? * \"");
+        QTest::newRow("question mark") << QStringLiteral("Что?") << QStringLiteral("t") << QStringLiteral(": < > | ? * \"");
+        QTest::newRow("quote") << QStringLiteral("\"A\"") << QStringLiteral("t") << QStringLiteral(": < > | ? * \"");
     }
     void unusableStandardTextsAreRefusedWithNothingChanged()
     {
@@ -284,13 +293,14 @@ private slots:
         Bench b;
         b.MakeStandard(QStringLiteral("A"), {QStringLiteral("k1"), QStringLiteral("k2")});
         const QString question =
-            QStringLiteral("ВНИМАНИЕ! Стандарт A и все входящие в него шкалы будут удалены! Продолжить?");
+            QStringLiteral("ВНИМАНИЕ! Стандарт «A» и все входящие в него шкалы будут удалены вместе с изображениями "
+                           "эталонов! Продолжить?");
         const auto before = FolderSnapshot(b.dir.path());
-        b.prompter.expectQuestion(question, QStringLiteral("Удаление шкалы"), false);
+        b.prompter.expectQuestion(question, QStringLiteral("Удаление стандарта"), false);
         QCOMPARE(b.editor.DeleteStandard(), EditResult::None);
         QCOMPARE(FolderSnapshot(b.dir.path()), before);
 
-        b.prompter.expectQuestion(question, QStringLiteral("Удаление шкалы"), true);
+        b.prompter.expectQuestion(question, QStringLiteral("Удаление стандарта"), true);
         QCOMPARE(b.editor.DeleteStandard(), EditResult::StandardDeleted);
         QVERIFY(!b.Exists(QStringLiteral("A.stn")));
         QVERIFY(!b.Exists(QStringLiteral("A")));
@@ -417,6 +427,10 @@ private slots:
                                            << QStringLiteral("не более 99");
         QTest::newRow("title of 156 bytes") << QStringLiteral("k3") << QString(156, QLatin1Char('t'))
                                             << QStringLiteral("не более 155");
+        QTest::newRow("single space") << QStringLiteral(" ") << QStringLiteral("t") << QStringLiteral("пробелом");
+        QTest::newRow("trailing dot") << QStringLiteral("k3.") << QStringLiteral("t") << QStringLiteral("точкой");
+        QTest::newRow("asterisk") << QStringLiteral("k*") << QStringLiteral("t") << QStringLiteral(": < > | ? * \"");
+        QTest::newRow("angle bracket") << QStringLiteral("<k>") << QStringLiteral("t") << QStringLiteral(": < > | ? * \"");
     }
     void unusableScaleTextsAreRefusedWithNothingChanged()
     {
@@ -455,6 +469,46 @@ private slots:
         QCOMPARE(b.editor.EditScale(), EditResult::None);
         QCOMPARE(b.editor.AddScale(), EditResult::None);
         QCOMPARE(enabled, (QList<bool>{false, false, false, true, true, true, true, true}));
+        QCOMPARE(FolderSnapshot(b.dir.path()), before);
+        b.VerifyDone();
+    }
+
+    // "Редактировать" after the last scale or standard went: never the deleted scale's values.
+    void editingWithoutAScaleOrStandardShowsNoDeletedScale()
+    {
+        Bench b;
+        b.MakeStandard(QStringLiteral("A"), {QStringLiteral("k1")});
+        QVERIFY(b.store.DeleteStandard());
+        QCOMPARE(b.editor.EditScale(false), EditResult::None); // no standard: nothing opens
+        QCOMPARE(b.scaleScript.shown(), 0);
+
+        QStringList shown;
+        b.scaleScript.cancel([&](TScaleDialog &d) { shown << d.Scal()->text() << d.Name()->text() << d.EditDiop()->text(); });
+        QCOMPARE(b.editor.EditScale(true), EditResult::None);
+        QCOMPARE(shown, (QStringList{QStringLiteral("Шкала"), QStringLiteral("Название шкалы"), QStringLiteral("100")}));
+        b.VerifyDone();
+    }
+
+    // A read-only standard: each editing button says so at once and opens no dialog.
+    void readOnlyStandardRefusesEditingBeforeAnyDialog()
+    {
+        Bench b;
+        b.MakeStandard(QStringLiteral("RO"), {QStringLiteral("k1")});
+        QFile file(b.folder + QStringLiteral("RO.stn"));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(3));
+        QVERIFY(file.write(QByteArray(1, '\0')) == 1); // Writable 0
+        file.close();
+        QVERIFY(b.store.LoadStandard(b.folder + QStringLiteral("RO.stn")));
+        const auto before = FolderSnapshot(b.dir.path());
+        const QString readOnly = QStringLiteral("Стандарт «RO» только для чтения: его нельзя изменить.");
+        for (int i = 0; i < 5; ++i) b.prompter.expectError(readOnly, ErrorCaption);
+        QCOMPARE(b.editor.EditStandard(b.ListedNames()), EditResult::None);
+        QCOMPARE(b.editor.DeleteStandard(), EditResult::None);
+        QCOMPARE(b.editor.AddScale(), EditResult::None);
+        QCOMPARE(b.editor.EditScale(), EditResult::None);
+        QCOMPARE(b.editor.RemoveScale(), EditResult::None);
+        QCOMPARE(b.standartScript.shown() + b.scaleScript.shown(), 0);
         QCOMPARE(FolderSnapshot(b.dir.path()), before);
         b.VerifyDone();
     }

@@ -291,6 +291,10 @@ private:
         const qint64 width = m_layout.width, height = m_layout.height;
         qint64 pos = m_layout.pixelOffset;
         qint64 x = 0, row = 0;
+        // Writers such as ImageMagick run a row on to the end of its 4-byte padding (a row
+        // of 37 pixels ends in a run of 40); the common readers drop the pixels past the
+        // width. Up to the padding that is accepted, nothing beyond it.
+        const qint64 rowEnd = rle4 ? (width + 7) / 8 * 8 : (width + 3) / 4 * 4;
         const QString overrun = QStringLiteral("сжатые данные выходят за пределы рисунка");
         const auto cut = [this, end]() {
             return failTruncated(QStringLiteral("сжатые данные обрываются на байте %1 без метки конца рисунка").arg(end));
@@ -302,9 +306,9 @@ private:
             const int count = byteAt(pos), value = byteAt(pos + 1);
             pos += 2;
             if (count > 0) {
-                if (row >= height || x + count > width) return failAt(code, overrun);
+                if (row >= height || x + count > rowEnd) return failAt(code, overrun);
                 QRgb *dst = destinationRow(image, row);
-                for (int i = 0; i < count; ++i) {
+                for (int i = 0; i < count && x + i < width; ++i) {
                     const int index = rle4 ? ((i % 2 == 0) ? value >> 4 : value & 0x0F) : value;
                     dst[x + i] = paletteColour(index);
                 }
@@ -329,9 +333,9 @@ private:
                 const qint64 padded = dataBytes + (dataBytes & 1);
                 if (pos + dataBytes > end)
                     return cut();
-                if (row >= height || x + n > width) return failAt(code, overrun);
+                if (row >= height || x + n > rowEnd) return failAt(code, overrun);
                 QRgb *dst = destinationRow(image, row);
-                for (int i = 0; i < n; ++i) {
+                for (int i = 0; i < n && x + i < width; ++i) {
                     const int b = byteAt(pos + (rle4 ? i / 2 : i));
                     const int index = rle4 ? ((i % 2 == 0) ? b >> 4 : b & 0x0F) : b;
                     dst[x + i] = paletteColour(index);

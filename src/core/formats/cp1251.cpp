@@ -1,5 +1,7 @@
 #include "formats/cp1251.h"
 
+#include <QStringList>
+
 #include <iconv.h>
 #include <vector>
 
@@ -55,18 +57,34 @@ std::optional<QByteArray> fromCp1251(const QByteArray &cp1251)
 std::optional<QByteArray> encodeCp1251(const QString &text)
 {
     if (text.isEmpty()) return QByteArray();
-    return toCp1251(text.toUtf8());
+    const QChar undefined(Cp1251UndefinedByteChar);
+    if (!text.contains(undefined)) return toCp1251(text.toUtf8());
+    // iconv has no form for U+0098: convert the pieces between and put the byte back.
+    QByteArray out;
+    const QStringList pieces = text.split(undefined);
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0) out += char(0x98);
+        if (pieces[i].isEmpty()) continue;
+        const auto piece = toCp1251(pieces[i].toUtf8());
+        if (!piece) return std::nullopt;
+        out += *piece;
+    }
+    return out;
 }
 
 QString decodeCp1251(const QByteArray &bytes)
 {
     if (bytes.isEmpty()) return QString();
-    if (auto utf8 = fromCp1251(bytes)) return QString::fromUtf8(*utf8);
-    // Only 0x98 is undefined in CP1251: decode byte by byte, replacing it.
+    if (!bytes.contains(char(0x98))) {
+        if (auto utf8 = fromCp1251(bytes)) return QString::fromUtf8(*utf8);
+        return QString();
+    }
     QString text;
-    for (char c : bytes) {
-        auto one = fromCp1251(QByteArray(1, c));
-        text += one ? QString::fromUtf8(*one) : QString(QChar::ReplacementCharacter);
+    const QList<QByteArray> pieces = bytes.split(char(0x98));
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0) text += QChar(Cp1251UndefinedByteChar);
+        if (pieces[i].isEmpty()) continue;
+        if (auto utf8 = fromCp1251(pieces[i])) text += QString::fromUtf8(*utf8);
     }
     return text;
 }

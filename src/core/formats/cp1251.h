@@ -8,9 +8,15 @@ namespace gradix {
 // Texts inside records are zero-terminated CP1251 in fixed-width fields; in memory they
 // are QString. These are the only conversions between the two.
 
+// Byte 0x98 is no character of CP1251, yet files written on Windows hold it. It is read
+// as U+0098, as Windows itself reads it, and U+0098 is written back as 0x98: every byte
+// comes back as it was, so whatever loads also saves. (A name that becomes a file name
+// still passes CheckItemName, which refuses control characters such as this one.)
+constexpr char16_t Cp1251UndefinedByteChar = 0x0098;
+
 // The CP1251 bytes of a text, or nothing when some character has no CP1251 form.
 std::optional<QByteArray> encodeCp1251(const QString &text);
-// The text of CP1251 bytes (every byte has a meaning in CP1251 except 0x98, read as U+FFFD).
+// The text of CP1251 bytes; every byte has a character (0x98 gives U+0098).
 QString decodeCp1251(const QByteArray &bytes);
 
 // True when the text has a CP1251 form that fits a field of fieldWidth bytes with its

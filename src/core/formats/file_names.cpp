@@ -1,6 +1,9 @@
 #include "formats/file_names.h"
 #include "formats/cp1251.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace gradix {
 
 Outcome CheckItemName(const QString &name, int fieldWidth, const QString &what)
@@ -22,6 +25,44 @@ Outcome CheckItemName(const QString &name, int fieldWidth, const QString &what)
     if (bytes->size() > fieldWidth - 1)
         return Outcome::failure(QStringLiteral("Имя %1 слишком длинное: не более %2 символов.").arg(what).arg(fieldWidth - 1));
     return Outcome::success();
+}
+
+Outcome CheckNewItemName(const QString &name, int fieldWidth, const QString &what)
+{
+    if (Outcome o = CheckItemName(name, fieldWidth, what); !o) return o;
+    const QChar first = name.front();
+    const QChar last = name.back();
+    if (first.isSpace() || last.isSpace())
+        return Outcome::failure(QStringLiteral("Имя %1 не может начинаться или заканчиваться пробелом.").arg(what));
+    if (first == QLatin1Char('.') || last == QLatin1Char('.'))
+        return Outcome::failure(QStringLiteral("Имя %1 не может начинаться или заканчиваться точкой.").arg(what));
+    static const QString forbidden = QStringLiteral(":<>|?*\"");
+    for (QChar c : name)
+        if (forbidden.contains(c))
+            return Outcome::failure(QStringLiteral("Имя %1 не может содержать символы : < > | ? * \".").arg(what));
+    return Outcome::success();
+}
+
+QStringList EntriesDifferingInCase(const QString &folder, const QString &name)
+{
+    QStringList matches;
+    if (folder.isEmpty() || name.isEmpty()) return matches;
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                                       QDir::Name);
+    for (const QString &entry : entries)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) matches << entry;
+    return matches;
+}
+
+QString FindEntryIgnoringCase(const QString &folder, const QString &name)
+{
+    if (folder.isEmpty()) return name;
+    QString base = folder;
+    if (base.endsWith(QLatin1Char('/'))) base.chop(1);
+    const QString exact = base + QLatin1Char('/') + name;
+    if (name.isEmpty() || QFileInfo::exists(exact)) return exact;
+    const QStringList matches = EntriesDifferingInCase(base, name);
+    return matches.isEmpty() ? exact : base + QLatin1Char('/') + matches.front();
 }
 
 } // namespace gradix

@@ -49,6 +49,11 @@ size_t scanDecimalNumber(const std::string &s, size_t pos, bool &negativeExponen
 
 } // namespace
 
+bool IsPhysicalUnit(int unit)
+{
+    return unit > int(LengthUnit::Pixel) && unit < LengthUnitCount;
+}
+
 double ToMetres(float value, int unit)
 {
     // Dividing by the exact powers of ten gives the nearest double (3 Å is exactly 3e-10),
@@ -128,6 +133,48 @@ QString FormatFixed(double value, int decimals, const QLocale &locale)
     const QString point = locale.decimalPoint();
     if (point != QLatin1String(".")) text.replace(QLatin1Char('.'), point);
     return text;
+}
+
+namespace {
+
+// The shortest text in the given notation from which a float reads back exactly.
+std::string shortestFloat(float value, std::chars_format format)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format);
+    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string("0");
+}
+
+QString withDecimalPoint(const std::string &text, const QLocale &locale)
+{
+    QString out = QString::fromLatin1(text.data(), qsizetype(text.size()));
+    const QString point = locale.decimalPoint();
+    if (point != QLatin1String(".")) out.replace(QLatin1Char('.'), point);
+    return out;
+}
+
+} // namespace
+
+QString FormatPixelSize(float value, int minDecimals, const QLocale &locale)
+{
+    if (!std::isfinite(value)) return FormatFixed(0.0, minDecimals, locale);
+    if (value == 0.0f) value = 0.0f; // no "-0"
+    std::string text = shortestFloat(value, std::chars_format::fixed);
+    const size_t point = text.find('.');
+    const int decimals = point == std::string::npos ? 0 : int(text.size() - point - 1);
+    if (decimals < minDecimals) {
+        if (point == std::string::npos) text += '.';
+        text.append(size_t(minDecimals - decimals), '0');
+    }
+    if (text.size() > size_t(MaxNumberText)) text = shortestFloat(value, std::chars_format::scientific);
+    return withDecimalPoint(text, locale);
+}
+
+QString FormatLengthLabel(float value, const QLocale &locale)
+{
+    if (!std::isfinite(value)) return QString();
+    if (value == 0.0f) value = 0.0f;
+    return withDecimalPoint(shortestFloat(value, std::chars_format::fixed), locale);
 }
 
 QString FormatFixed(double value, int decimals)

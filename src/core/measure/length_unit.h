@@ -13,6 +13,11 @@ enum class LengthUnit : int {
 };
 constexpr int LengthUnitCount = 8;
 
+// True for the units that state a physical length (Å to km). A pixel size "in пикс" (the
+// unit every new grading scale starts with) or in an unknown unit states none: it is
+// treated like no calibration at all, never divided into metres.
+bool IsPhysicalUnit(int unit);
+
 // Metres of a value in a unit; pixel counts (and any unknown unit) pass unchanged.
 double ToMetres(float value, int unit);
 // "пикс", "А", "нм", "мкм", "мм", "см", "м", "км"; empty for any other index.
@@ -34,5 +39,17 @@ float ParseNumber(const QString &text);
 QString FormatFixed(double value, int decimals);
 // The same with the decimal separator of the given locale (no digit grouping).
 QString FormatFixed(double value, int decimals, const QLocale &locale);
+
+// A single-precision quantity in an edit field: at least `minDecimals` decimals (the
+// fixed pattern, "0.0000" → 4), and as many more as it takes for ParseNumber of the text
+// to give back exactly `value`, so that OK on an unchanged dialog never changes a stored
+// value (0.0003125 stays 0.0003125, not 0.0003). A value that needs more than the 19
+// characters ParseNumber reads is written with an exponent ("1.2345678e-12").
+QString FormatPixelSize(float value, int minDecimals, const QLocale &locale = QLocale::system());
+
+// A length as a label (the scale bar on screen and in the report): the fewest digits that
+// state the single-precision value exactly, no exponent, no trailing zeros, the locale's
+// decimal separator: 100 → "100", 10.5 → "10,5", 0.1 → "0,1", 0.005 → "0,005".
+QString FormatLengthLabel(float value, const QLocale &locale = QLocale::system());
 
 } // namespace gradix

@@ -6,6 +6,7 @@
 #include "measure/length_unit.h"
 
 #include <QFileInfo>
+#include <QStringList>
 
 #include <cmath>
 
@@ -34,6 +35,11 @@ Outcome damaged(const QString &path, const QString &fault)
 
 } // namespace
 
+bool MagnificationScale::HasKnownUnit() const
+{
+    return unitInRange(Unit);
+}
+
 bool MagnificationScaleTable::NameFits(const QString &name)
 {
     return fitsCp1251Field(name, NameField);
@@ -54,9 +60,10 @@ QByteArray MagnificationScaleTable::ToBytes() const
     return w.data();
 }
 
-Outcome MagnificationScaleTable::Load(const QString &path, bool *missing)
+Outcome MagnificationScaleTable::Load(const QString &path, bool *missing, QString *notice)
 {
     if (missing) *missing = false;
+    if (notice) notice->clear();
     if (!QFileInfo::exists(path)) {
         if (missing) *missing = true;
         Count = 0;
@@ -74,6 +81,7 @@ Outcome MagnificationScaleTable::Load(const QString &path, bool *missing)
         return damaged(path, QStringLiteral("число масштабов %1 вне допустимых пределов 0..%2.").arg(table.Count).arg(MaxScales));
 
     // Records at Count and above mean nothing: they keep the defaults.
+    QStringList unknownUnits;
     for (int i = 0; i < table.Count; ++i) {
         MagnificationScale &s = table.Scales[size_t(i)];
         const auto name = textFromField(r.bytes(recordAt(i), NameField));
@@ -81,12 +89,15 @@ Outcome MagnificationScaleTable::Load(const QString &path, bool *missing)
         s.Name = *name;
         s.PixelSize = r.f64(recordAt(i) + PixelSizeOffset);
         s.Unit = r.i32(recordAt(i) + UnitOffset);
-        if (!unitInRange(s.Unit))
-            return damaged(path, QStringLiteral("единица масштаба «%1» (%2) неизвестна.").arg(s.Name).arg(s.Unit));
+        if (!unitInRange(s.Unit)) unknownUnits << QStringLiteral("«%1» (единица %2)").arg(s.Name).arg(s.Unit);
         if (!std::isfinite(s.PixelSize))
             return damaged(path, QStringLiteral("размер пикселя масштаба «%1» не является числом.").arg(s.Name));
     }
     if (r.failed()) return damaged(path, QStringLiteral("данные выходят за пределы файла."));
+    if (notice && !unknownUnits.isEmpty())
+        *notice = QStringLiteral("В файле масштабов %1 у масштаба %2 неизвестная единица длины. Такой масштаб не "
+                                 "применяется для измерений, пока для него не задана единица (кнопка «Изменить масштаб»).")
+                      .arg(quotedFileName(path), unknownUnits.join(QStringLiteral(", ")));
     *this = table;
     return Outcome::success();
 }
@@ -103,7 +114,7 @@ Outcome MagnificationScaleTable::Save(const QString &path) const
             return Outcome::failure(QStringLiteral("Масштабы не записаны в файл %1: имя масштаба «%2» не помещается в файл "
                                                    "(не более %3 символов, русские и латинские буквы, цифры и знаки).")
                                         .arg(quotedFileName(path), s.Name).arg(NameField - 1));
-        if (!unitInRange(s.Unit) || !std::isfinite(s.PixelSize))
+        if (!std::isfinite(s.PixelSize))
             return Outcome::failure(QStringLiteral("Масштабы не записаны в файл %1: масштаб «%2» задан неверно.")
                                         .arg(quotedFileName(path), s.Name));
     }

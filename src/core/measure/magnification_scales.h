@@ -10,7 +10,11 @@ namespace gradix {
 struct MagnificationScale {
     QString Name;          // at most 79 bytes in CP1251
     double PixelSize = 1.0;
-    int32_t Unit = 3;      // LengthUnit
+    int32_t Unit = 3;      // LengthUnit; a file may hold an unknown one (see Load)
+
+    // A scale whose unit is not one of the eight lengths says nothing about a length: it
+    // stays in the table, but measures nothing until the operator sets its unit.
+    bool HasKnownUnit() const;
 };
 
 // The whole content of "Data/data.mst": 9,608 bytes = Count, SelectedIndex, 100 records
@@ -29,10 +33,12 @@ struct MagnificationScaleTable {
 
     QByteArray ToBytes() const;
     // A missing file: Count 0, SelectedIndex kept, `missing` set, success.
-    // A malformed file: refused, nothing changes.
-    Outcome Load(const QString &path, bool *missing = nullptr);
-    // Refuses (writes nothing) what Load would refuse: a name that does not fit, a unit
-    // outside 0..7 or a pixel size that is not a finite number in a record in use.
+    // A malformed file: refused, nothing changes. A record whose unit is outside 0..7 is
+    // loaded as it is (and written back unchanged); `notice` then names it, for the
+    // operator to be told once.
+    Outcome Load(const QString &path, bool *missing = nullptr, QString *notice = nullptr);
+    // Refuses (writes nothing) what Load would refuse: a name that does not fit or a pixel
+    // size that is not a finite number in a record in use.
     Outcome Save(const QString &path) const;
 };
 

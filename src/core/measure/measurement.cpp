@@ -46,8 +46,9 @@ LineMeasurement MeasureLine(const LineMeasurementInput &input)
     const long double refLength =
         ToMetres(float(input.refCalibrationValue), input.refCalibrationUnit);
 
-    if (input.hasGradingScale && IsPositive(input.refPixelSize) && IsPositive(refLength)
-        && IsPositive(view)) {
+    // A grading scale "in пикс" states no length: the magnification scale alone converts.
+    if (input.hasGradingScale && IsPhysicalUnit(input.refUnit) && IsPhysicalUnit(input.refCalibrationUnit)
+        && IsPositive(input.refPixelSize) && IsPositive(refLength) && IsPositive(view)) {
         const long double length = d * static_cast<long double>(input.refPixelSize)
                                    * (fieldLength / refLength) / view;
         if (std::isfinite(length))

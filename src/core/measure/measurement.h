@@ -35,8 +35,8 @@ float LineLengthInViewPixels(QPoint start, QPoint end);
 // Without a magnification scale the length is the one on screen, in view pixels, whatever
 // the zoom. With one it is expressed in the unit of the grading scale's pixel size:
 // d × refPixelSize × (field metres per pixel / reference metres per pixel) / (zoom × fit).
-// When the grading scale gives no usable length (no grading scale, a pixel size or
-// calibration of zero or less) the magnification scale alone converts the line:
+// When the grading scale gives no usable length (no grading scale, one "in пикс", a
+// pixel size or calibration of zero or less) the magnification scale alone converts it:
 // d × fieldPixelSize / (zoom × fit) in the magnification scale's unit. Only when that too
 // is unusable is the length reported in view pixels.
 LineMeasurement MeasureLine(const LineMeasurementInput &input);

@@ -1,4 +1,5 @@
 #include "measure/scale_bar_painter.h"
+#include "measure/length_unit.h"
 
 #include "formats/image_io.h"
 
@@ -254,14 +255,10 @@ void PaintScaleBar(QPainter &painter, const QSize &whole, const QRect &clip, int
 QString ScaleBarReportLabel(float divisionValue, const QString &unitText,
                             const QString &decimalPoint)
 {
-    QString number;
-    if (divisionValue > 10.0f) {
-        // Written from the truncated value as a double so that no size of number overflows.
-        number = QString::number(std::trunc(double(divisionValue)), 'f', 0);
-    } else {
-        number = QString::number(double(divisionValue), 'g', 15);
-        number.replace(QLatin1Char('.'), decimalPoint);
-    }
+    // The same form as the label on screen: 10.5 stays 10,5 (not 10), 0.1 is 0,1 (not
+    // the widened 0,100000001490116).
+    QString number = FormatLengthLabel(divisionValue, QLocale::c());
+    number.replace(QLatin1Char('.'), decimalPoint);
     return number + QLatin1Char(' ') + unitText;
 }
 

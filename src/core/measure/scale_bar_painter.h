@@ -33,9 +33,9 @@ void PaintScaleBar(QPainter &painter, const QSize &whole, const QRect &clip, int
                    float division, float pixelLength, const QColor &colour,
                    const QString &valueText, const QString &unitText);
 
-// The segment label of the report: a division above 10 as a whole number (truncated),
-// otherwise the number in general notation with up to 15 significant digits and
-// `decimalPoint`; then a space and the unit ("100 мкм", "2,5 мкм").
+// The segment label of the report, in the form of the label on screen: the division with
+// the fewest digits that state it exactly in single precision (FormatLengthLabel) and
+// `decimalPoint`; then a space and the unit ("100 мкм", "2,5 мкм", "10,5 мм").
 QString ScaleBarReportLabel(float divisionValue, const QString &unitText,
                             const QString &decimalPoint = QLocale::system().decimalPoint());
 

@@ -29,11 +29,17 @@ FieldView ComputeFieldView(const FieldViewInput &input)
         const long double fieldLength = input.fieldLength;
         const long double refLength = input.refLength;
         view.ratio = 1.0L;
-        if (!input.lineTool && input.hasGradingScale && std::isfinite(refLength)
-            && refLength > 0.0L) {
-            const long double ratio = fieldLength / refLength;
-            if (std::isfinite(ratio) && ratio > 0.0L)
-                view.ratio = ratio;
+        if (!input.lineTool) {
+            // Dividing metres by a pixel count would shrink the field to nothing.
+            view.referenceWithoutLength = true;
+            if (input.hasGradingScale && IsPhysicalUnit(input.refUnit) && std::isfinite(refLength)
+                && refLength > 0.0L) {
+                const long double ratio = fieldLength / refLength;
+                if (std::isfinite(ratio) && ratio > 0.0L) {
+                    view.ratio = ratio;
+                    view.referenceWithoutLength = false;
+                }
+            }
         }
         view.fit = input.referenceFit;
         view.barDivision = float(ToMetres(float(input.divisionValue), input.divisionUnit));
@@ -76,6 +82,12 @@ FieldView ComputeFieldView(const FieldViewInput &input)
     view.screenLength = 1.0f;
     view.fieldMicronsPerPixel = 0.0;
     return view;
+}
+
+QString FieldViewStatusText(const FieldView &view)
+{
+    if (view.tooLarge || !view.referenceWithoutLength) return QString();
+    return QStringLiteral("Масштаб эталона не задан в единицах длины: поле показано без приведения к эталону");
 }
 
 AxisPlacement CentreAxis(int clientSize, int size, bool centre, int rememberedPosition)

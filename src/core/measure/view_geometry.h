@@ -1,5 +1,6 @@
 #pragma once
 #include <QSize>
+#include <QString>
 
 namespace gradix {
 
@@ -18,6 +19,7 @@ struct FieldViewInput {
     double fieldLength = 0.0;     // metres per field pixel (the magnification scale)
     bool hasGradingScale = true;  // the loaded standard has a current grading scale
     double refLength = 0.0;       // metres per reference pixel (its calibration)
+    int refUnit = 3;              // the unit of that calibration (LengthUnit)
     bool lineTool = false;        // the line tool shows the field without matching the reference
     float zoomFactor = 1.0f;
     float referenceFit = 1.0f;
@@ -34,15 +36,21 @@ struct FieldView {
     float screenLength = 1.0f;    // what one view pixel represents (metres or field pixels)
     float barDivision = 100.0f;   // one division of the scale bar, in the same measure
     double fieldMicronsPerPixel = 0.0;
+    // A magnification scale is chosen but the grading scale states no length (none, a
+    // pixel size "in пикс", zero): the field is not matched to the reference.
+    bool referenceWithoutLength = false;
 };
+
+// The status line's word on a view that is not matched to the reference, empty otherwise.
+QString FieldViewStatusText(const FieldView &view);
 
 // With a magnification scale the field is drawn at the length per screen pixel of the
 // reference view: size × (field / reference length) × zoom × fit, or size × zoom × fit
 // while the line tool is down; without one at size × zoom, and the scale bar counts field
 // pixels. A scaled size above MaxFieldViewPixels gives the field's own size, and then the
 // scale bar counts field pixels one to one (the caller drops the magnification scale).
-// A missing grading scale or a reference length of zero or less does not rescale the
-// field (ratio 1). Each side of a non-empty field is at least one pixel.
+// A missing grading scale, one calibrated "in пикс" (IsPhysicalUnit) or a reference
+// length of zero or less does not rescale the field (ratio 1), and says so. Each side of a non-empty field is at least one pixel.
 FieldView ComputeFieldView(const FieldViewInput &input);
 
 // Where a picture of `size` pixels sits along one axis of a scroll box with `clientSize`

@@ -23,7 +23,6 @@ constexpr int ImageIndexOffset = 116;
 constexpr int PixelSizeOffset = 120;
 constexpr int UnitOffset = 128;
 constexpr int ZoomIndexOffset = 132;
-constexpr int ZoomItems = 7;  // the zoom list has items 0..6
 constexpr int ValuesOffset = FieldContainer::PathField;
 
 static_assert(ZoomIndexOffset + 4 == FieldContainer::HeaderSize, "project header is 136 bytes");
@@ -40,15 +39,6 @@ const QByteArray &projectMagic()
 Outcome damaged(const QString &path, const QString &fault)
 {
     return Outcome::failure(QStringLiteral("Файл проекта %1 повреждён: %2").arg(quotedFileName(path), fault));
-}
-
-// A text field of a record: terminated, and every byte a CP1251 character (0x98 is none).
-std::optional<QString> strictText(const QByteArray &field)
-{
-    // The decoder reads 0x98 as U+FFFD; no other byte becomes that character.
-    std::optional<QString> text = textFromField(field);
-    if (text && text->contains(QChar::ReplacementCharacter)) return std::nullopt;
-    return text;
 }
 
 } // namespace
@@ -191,8 +181,8 @@ Outcome FieldContainer::LoadFromFile(const QString &path, bool *missing)
         return Outcome::failure(QStringLiteral("Файл %1 не является файлом проекта.").arg(quotedFileName(path)));
 
     ProjectHeader header;
-    const auto name = strictText(r.bytes(NameOffset, NameField));
-    if (!name) return damaged(path, QStringLiteral("имя стандарта не завершено или содержит недопустимые символы."));
+    const auto name = textFromField(r.bytes(NameOffset, NameField));
+    if (!name) return damaged(path, QStringLiteral("имя стандарта не завершено нулевым байтом."));
     header.StandardName = *name;
     header.FieldCount = r.i32(FieldCountOffset);
     header.ScaleIndex = r.i32(ScaleIndexOffset);
@@ -207,16 +197,16 @@ Outcome FieldContainer::LoadFromFile(const QString &path, bool *missing)
     const int lastField = qMax(0, header.FieldCount - 1);
     if (header.CurrentField < 0 || header.CurrentField > lastField)
         return damaged(path, QStringLiteral("номер текущего поля %1 вне допустимых пределов 0..%2.").arg(header.CurrentField).arg(lastField));
-    if (header.ZoomIndex < 0 || header.ZoomIndex >= ZoomItems)
-        return damaged(path, QStringLiteral("индекс увеличения %1 вне допустимых пределов 0..%2.").arg(header.ZoomIndex).arg(ZoomItems - 1));
+    // A zoom index outside the list (0..6) is ignored by whoever restores the zoom; it
+    // costs the project nothing, so it is kept as read rather than refusing the file.
 
     // Records at FieldCount and above mean nothing: they are read as empty.
     auto records = std::make_unique<std::array<FieldRecord, MaxFields>>();
     for (int i = 0; i < header.FieldCount; ++i) {
         const qsizetype at = HeaderSize + qsizetype(i) * RecordSize;
-        const auto fieldPath = strictText(r.bytes(at, PathField));
+        const auto fieldPath = textFromField(r.bytes(at, PathField));
         if (!fieldPath)
-            return damaged(path, QStringLiteral("путь к изображению поля %1 не завершён или содержит недопустимые символы.").arg(i + 1));
+            return damaged(path, QStringLiteral("путь к изображению поля %1 не завершён нулевым байтом.").arg(i + 1));
         FieldRecord &rec = (*records)[size_t(i)];
         rec.Path = *fieldPath;
         const QByteArray values = r.bytes(at + ValuesOffset, MaxScales);

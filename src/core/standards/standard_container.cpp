@@ -8,6 +8,7 @@
 #include "standards/standard_file.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -30,9 +31,11 @@ Outcome checkTitle(const QString &title, int width)
     return Outcome::failure(QStringLiteral("Название слишком длинное: не более %1 символов.").arg(width - 1));
 }
 
+// Pictures, folders and standard files copied from Windows may differ in letter case from
+// the names the record holds ("Балл 1.BMP"); they are found as Windows finds them.
 QString picturePath(const QString &scaleFolder, const QString &imageName)
 {
-    return scaleFolder + QLatin1Char('/') + imageName + QStringLiteral(".bmp");
+    return FindEntryIgnoringCase(scaleFolder, imageName + QStringLiteral(".bmp"));
 }
 
 } // namespace
@@ -108,30 +111,98 @@ std::vector<StandardListEntry> StandardContainer::ListStandards(QStringList *ski
     // Name filters without QDir::CaseSensitive match regardless of case.
     const QFileInfoList files = QDir(m_folder).entryInfoList({QStringLiteral("*.stn")}, QDir::Files,
                                                              QDir::Name | QDir::IgnoreCase);
+    QStringList left;
     for (const QFileInfo &file : files) {
         StandardListEntry entry;
         const Outcome read = ReadStandardFileHeader(file.filePath(), entry);
-        if (read)
-            entries.push_back(std::move(entry));
-        else if (skipped)
-            skipped->append(read.message());
+        if (!read) {
+            left << read.message();
+            continue;
+        }
+        // Both formats are 514,276 bytes: a damaged or truncated copy whose header still
+        // reads cannot be the standard it names.
+        if (file.size() != FileSize) {
+            left << QStringLiteral("Файл %1 не включён в список стандартов: его размер %2 байт, а файл стандарта "
+                                   "занимает %3 байт.")
+                        .arg(quotedFileName(file.filePath())).arg(file.size()).arg(FileSize);
+            continue;
+        }
+        entries.push_back(std::move(entry));
     }
-    return entries;
+
+    // A row stands for the file "<Name>.stn" that choosing, saving and deleting it act on.
+    // Another file naming the same standard (a copy under another file name) would be a
+    // second row of that name acting on the first file: it is left out. When no file
+    // "<Name>.stn" exists, the first file naming the standard keeps its row.
+    std::vector<StandardListEntry> listed;
+    for (StandardListEntry &entry : entries) {
+        const QString own = FindEntryIgnoringCase(m_folder, entry.Name + QStringLiteral(".stn"));
+        const bool isOwn = QFileInfo(own) == QFileInfo(entry.FilePath);
+        const auto same = std::find_if(listed.begin(), listed.end(),
+                                       [&](const StandardListEntry &e) { return e.Name == entry.Name; });
+        // The standard's own file exists whenever a copy would have to give way to it, so
+        // no copy is ever listed before its own file.
+        if (!isOwn && (QFileInfo(own).isFile() || same != listed.end())) {
+            left << QStringLiteral("Файл %1 не включён в список стандартов: стандарт «%2» хранится в файле %3.")
+                        .arg(quotedFileName(entry.FilePath), entry.Name,
+                             quotedFileName(same != listed.end() ? same->FilePath : own));
+            continue;
+        }
+        listed.push_back(std::move(entry));
+    }
+    if (skipped) skipped->append(left);
+    return listed;
 }
 
 bool StandardContainer::LoadStandard(const QString &path, QString *error)
 {
     bool legacy = false;
     if (!ReadStandard(path, error, &legacy)) return false;
+    QStringList notes = CaseConflicts();
     if (legacy) {
         const Outcome saved = SaveStandard();
-        if (!saved && error) *error = saved.message();
+        if (!saved) notes.prepend(saved.message());
     }
+    if (error) *error = notes.join(QLatin1Char('\n'));
     return true;
 }
 
-bool StandardContainer::ReadStandard(const QString &path, QString *error, bool *legacy)
+QStringList StandardContainer::CaseConflicts() const
 {
+    // Each folder is listed once; names are grouped by their letters regardless of case.
+    QStringList notes;
+    auto check = [&notes](const QString &folder, const QStringList &names) {
+        if (folder.isEmpty() || names.isEmpty() || !QFileInfo(folder).isDir()) return;
+        QHash<QString, QStringList> byFold;
+        const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                                           QDir::Name);
+        for (const QString &entry : entries) byFold[entry.toCaseFolded()] << entry;
+        for (const QString &name : names) {
+            const QStringList same = byFold.value(name.toCaseFolded());
+            if (same.size() < 2) continue;
+            const QString used = QFileInfo(FindEntryIgnoringCase(folder, name)).fileName();
+            notes << QStringLiteral("В папке %1 есть имена, которые различаются только регистром букв: «%2». "
+                                    "Используется «%3».")
+                         .arg(QDir::toNativeSeparators(folder), same.join(QStringLiteral("», «")), used);
+        }
+    };
+    check(m_folder, {m_name + QStringLiteral(".stn"), m_name});
+    QStringList scaleNames;
+    for (int i = 0; i < m_scaleCount; ++i) scaleNames << m_scales[size_t(i)].Name;
+    check(StandardFolder(), scaleNames);
+    for (int i = 0; i < m_scaleCount; ++i) {
+        const ScaleRecord &scale = m_scales[size_t(i)];
+        QStringList pictures;
+        for (int j = 0; j < scale.ImageCount; ++j) pictures << scale.ImageNames[size_t(j)] + QStringLiteral(".bmp");
+        check(ScaleFolder(i), pictures);
+    }
+    return notes;
+}
+
+bool StandardContainer::ReadStandard(const QString &requestedPath, QString *error, bool *legacy)
+{
+    const QFileInfo requested(requestedPath);
+    const QString path = FindEntryIgnoringCase(requested.path(), requested.fileName());
     if (!QFileInfo::exists(path)) return false;
     QByteArray bytes;
     Outcome outcome = readFileBounded(path, FileSize, FileSize, bytes);
@@ -176,7 +247,7 @@ void StandardContainer::ResetStandard()
 Outcome StandardContainer::NewStandard(const QString &name, const QString &title)
 {
     if (Outcome o = RequireFolder(); !o) return o;
-    if (Outcome o = CheckItemName(name, NameField, StandardWord); !o) return o;
+    if (Outcome o = CheckNewItemName(name, NameField, StandardWord); !o) return o;
     if (Outcome o = checkTitle(title, StandardTitleField); !o) return o;
     // The list compares Name fields; a file of this stem may hold a standard of another name.
     if (QFileInfo::exists(m_folder + name + QStringLiteral(".stn"))) return Outcome::failure(standardExists());
@@ -187,8 +258,10 @@ Outcome StandardContainer::NewStandard(const QString &name, const QString &title
     m_name = name;
     m_title = title;
     FileMoveJournal journal;
-    Outcome o = journal.MakeFolder(StandardFolder());
-    if (o) o = SaveStandard();
+    // A new standard gets a folder and file of exactly its name, even where another
+    // standard's differ from it only in letter case.
+    Outcome o = journal.MakeFolder(m_folder + name);
+    if (o) o = WriteStandardFile(m_folder + name + QStringLiteral(".stn"));
     if (!o) {
         journal.Undo();
         *this = before;
@@ -196,8 +269,15 @@ Outcome StandardContainer::NewStandard(const QString &name, const QString &title
     return o;
 }
 
+Outcome StandardContainer::CheckEditable() const
+{
+    if (m_writable) return Outcome::success();
+    return Outcome::failure(QStringLiteral("Стандарт «%1» только для чтения: его нельзя изменить.").arg(m_name));
+}
+
 Outcome StandardContainer::DeleteStandard()
 {
+    if (Outcome o = CheckEditable(); !o) return o;
     QStringList failures;
     int i = 0;
     while (i < m_scaleCount) {
@@ -225,6 +305,7 @@ Outcome StandardContainer::DeleteStandard()
 
 Outcome StandardContainer::EditStandard(const QString &name, const QString &title)
 {
+    if (Outcome o = CheckEditable(); !o) return o;
     if (Outcome o = checkTitle(title, StandardTitleField); !o) return o;
     const StandardContainer before = *this;
     if (name == m_name) {
@@ -235,10 +316,7 @@ Outcome StandardContainer::EditStandard(const QString &name, const QString &titl
     }
 
     if (Outcome o = RequireFolder(); !o) return o;
-    if (Outcome o = CheckItemName(name, NameField, StandardWord); !o) return o;
-    // The old file is removed by a rename; without writing the new one the standard would be lost.
-    if (!m_writable)
-        return Outcome::failure(QStringLiteral("Стандарт «%1» защищён от записи: его нельзя переименовать.").arg(m_name));
+    if (Outcome o = CheckNewItemName(name, NameField, StandardWord); !o) return o;
     if (QFileInfo::exists(m_folder + name + QStringLiteral(".stn"))) return Outcome::failure(standardExists());
 
     const QString oldFolder = StandardFolder();
@@ -246,9 +324,11 @@ Outcome StandardContainer::EditStandard(const QString &name, const QString &titl
     const QString newFolder = m_folder + name;
     FileMoveJournal journal;
     Outcome o = journal.MakeFolder(newFolder);
+    QStringList oldScaleFolders;
     for (int i = 0; i < m_scaleCount && o; ++i) {
         const QString scaleName = m_scales[size_t(i)].Name;
-        const QString source = oldFolder + QLatin1Char('/') + scaleName;
+        const QString source = ScaleFolder(i);
+        oldScaleFolders << source;
         const QString target = newFolder + QLatin1Char('/') + scaleName;
         o = journal.MakeFolder(target);
         const QStringList pictures = QDir(source).entryList({QStringLiteral("*.bmp")}, QDir::Files, QDir::Name);
@@ -260,14 +340,14 @@ Outcome StandardContainer::EditStandard(const QString &name, const QString &titl
     if (o) {
         m_name = name;
         m_title = title;
-        o = SaveStandard();
+        o = WriteStandardFile(m_folder + name + QStringLiteral(".stn"));
     }
     if (!o) {
         journal.Undo();
         *this = before;
         return o;
     }
-    for (int i = 0; i < m_scaleCount; ++i) RemoveFolderIfEmpty(oldFolder + QLatin1Char('/') + m_scales[size_t(i)].Name);
+    for (const QString &folder : oldScaleFolders) RemoveFolderIfEmpty(folder);
     RemoveFolderIfEmpty(oldFolder);
     if (QFileInfo::exists(oldFile)) {
         QFile stn(oldFile);
@@ -350,17 +430,17 @@ QString StandardContainer::GetImagePathAt(int i, int j) const
 
 QString StandardContainer::ScaleFolder(int i) const
 {
-    return HasScale(i) ? StandardFolder() + QLatin1Char('/') + m_scales[size_t(i)].Name : QString();
+    return HasScale(i) ? FindEntryIgnoringCase(StandardFolder(), m_scales[size_t(i)].Name) : QString();
 }
 
 QString StandardContainer::StandardFolder() const
 {
-    return m_folder + m_name;
+    return FindEntryIgnoringCase(m_folder, m_name);
 }
 
 QString StandardContainer::StandardFilePath() const
 {
-    return m_folder + m_name + QStringLiteral(".stn");
+    return FindEntryIgnoringCase(m_folder, m_name + QStringLiteral(".stn"));
 }
 
 const ScaleRecord &StandardContainer::Scale(int i) const
@@ -395,8 +475,9 @@ Outcome StandardContainer::AddScale(const QString &name, const QString &title, f
 {
     if (m_scaleCount >= MaxScales)
         return Outcome::failure(QStringLiteral("В стандарте уже %1 шкал: больше добавить нельзя.").arg(MaxScales));
+    if (Outcome o = CheckEditable(); !o) return o;
     if (Outcome o = RequireFolder(); !o) return o;
-    if (Outcome o = CheckItemName(name, NameField, ScaleWord); !o) return o;
+    if (Outcome o = CheckNewItemName(name, NameField, ScaleWord); !o) return o;
     if (!IsScaleNameFree(name)) return Outcome::failure(scaleExists());
     if (Outcome o = checkTitle(title, ScaleTitleField); !o) return o;
     if (unit < 0 || unit >= LengthUnitCount)
@@ -416,7 +497,7 @@ Outcome StandardContainer::AddScale(const QString &name, const QString &title, f
     m_currentScale = i;
     m_scaleCount = i + 1;
     FileMoveJournal journal;
-    Outcome o = journal.MakeFolder(ScaleFolder(i));
+    Outcome o = journal.MakeFolder(StandardFolder() + QLatin1Char('/') + name);
     if (o) o = SaveStandard();
     if (!o) {
         journal.Undo();
@@ -429,12 +510,13 @@ Outcome StandardContainer::EditScale(const QString &name, const QString &title, 
 {
     // With no scale the current slot is not in use: there is nothing to edit.
     if (!HasScale(m_currentScale)) return Outcome::failure(QStringLiteral("В стандарте нет шкал."));
+    if (Outcome o = CheckEditable(); !o) return o;
     const int c = m_currentScale;
     ScaleRecord &s = m_scales[size_t(c)];
     const bool renamed = name != s.Name;
     if (renamed) {
         if (Outcome o = RequireFolder(); !o) return o;
-        if (Outcome o = CheckItemName(name, NameField, ScaleWord); !o) return o;
+        if (Outcome o = CheckNewItemName(name, NameField, ScaleWord); !o) return o;
         if (!IsScaleNameFree(name)) return Outcome::failure(scaleExists());
     }
     if (Outcome o = checkTitle(title, ScaleTitleField); !o) return o;
@@ -452,10 +534,12 @@ Outcome StandardContainer::EditScale(const QString &name, const QString &title, 
     if (renamed) {
         const QString newFolder = StandardFolder() + QLatin1Char('/') + name;
         o = journal.MakeFolder(newFolder);
-        for (int j = 0; j < s.ImageCount && o; ++j) {
-            const QString from = picturePath(oldFolder, s.ImageNames[size_t(j)]);
-            // A picture that is missing already has nothing to move.
-            if (QFileInfo::exists(from)) o = journal.Move(from, picturePath(newFolder, s.ImageNames[size_t(j)]));
+        // The folder moves whole: the listed pictures and whatever else it holds, so that
+        // nothing stays behind in a folder of a name the standard no longer knows.
+        const QStringList files = QDir(oldFolder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        for (const QString &file : files) {
+            if (!o) break;
+            o = journal.Move(oldFolder + QLatin1Char('/') + file, newFolder + QLatin1Char('/') + file);
         }
         s.Name = name;
     }
@@ -472,6 +556,7 @@ Outcome StandardContainer::EditScale(const QString &name, const QString &title, 
 Outcome StandardContainer::DeleteScale()
 {
     if (!HasScale(m_currentScale)) return Outcome::failure(QStringLiteral("В стандарте нет шкал."));
+    if (Outcome o = CheckEditable(); !o) return o;
     const int c = m_currentScale;
     ScaleRecord &s = m_scales[size_t(c)];
     const QString folder = ScaleFolder(c);
@@ -526,7 +611,7 @@ bool StandardContainer::AppendImage(const QString &imageName)
 {
     if (!HasScale(m_currentScale)) return false;
     ScaleRecord &s = m_scales[size_t(m_currentScale)];
-    if (s.ImageCount >= MaxImages || !CheckItemName(imageName, NameField, ImageWord)) return false;
+    if (s.ImageCount >= MaxImages || !CheckNewItemName(imageName, NameField, ImageWord)) return false;
     const auto end = s.ImageNames.begin() + s.ImageCount;
     if (std::find(s.ImageNames.begin(), end, imageName) != end) return false;
     s.ImageNames[size_t(s.ImageCount)] = imageName;

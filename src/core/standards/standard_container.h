@@ -59,14 +59,22 @@ public:
 
     // --- standards as a whole ---
     // Reads the headers of the "*.stn" files of the folder (names compared without regard
-    // to case, listed in name order). Files whose header cannot be read, or whose Name
-    // cannot be a file name, are skipped and named in `skipped` (messages).
+    // to case, listed in name order). Left out, each with one message in `skipped` naming
+    // it: a file whose header cannot be read or whose Name cannot be a file name, a file
+    // of the wrong size (a damaged copy), and a file naming a standard whose own file
+    // "<Name>.stn" is another one, so that no two rows carry one name.
     std::vector<StandardListEntry> ListStandards(QStringList *skipped = nullptr) const;
-    // Reads a standard file of either format. A missing file: false, nothing changes, no
-    // message. A malformed file: false with a message in `error`, nothing changes. A legacy
-    // file is converted and, when Writable, saved in the current format as <Name>.stn;
-    // when that save fails the standard is still loaded (true) and `error` says why.
+    // Reads a standard file of either format; a file, folder or picture whose name differs
+    // only in letter case from the one asked for is found as on Windows. A missing file:
+    // false, nothing changes, no message. A malformed file: false with a message in
+    // `error`, nothing changes. A legacy file is converted and, when Writable, saved in the
+    // current format as <Name>.stn. When loaded (true), `error` holds what the operator
+    // should still be told, once: a failed save of the converted file, and the names of
+    // the standard that are ambiguous on Windows (CaseConflicts); empty when none.
     bool LoadStandard(const QString &path, QString *error = nullptr);
+    // One message per name of the loaded standard (its file and folder, its scale folders,
+    // its listed pictures) that several entries of one folder match regardless of case.
+    QStringList CaseConflicts() const;
     // The same, but a legacy file is only converted in memory: nothing is ever written
     // (for readers such as the command-line report). `legacy` tells which format it was.
     bool ReadStandard(const QString &path, QString *error = nullptr, bool *legacy = nullptr);
@@ -82,8 +90,8 @@ public:
     // failure names it.
     Outcome DeleteStandard();
     // Renames the standard (moving the pictures of every scale folder, writing <new>.stn,
-    // removing <old>.stn) and/or sets its title. A rename is refused when <new>.stn
-    // exists or the standard is not writable; a failed move puts everything back.
+    // removing <old>.stn) and/or sets its title. Refused when the standard is not
+    // writable, and a rename when <new>.stn exists; a failed move puts everything back.
     Outcome EditStandard(const QString &name, const QString &title);
 
     // --- reading ---
@@ -106,6 +114,10 @@ public:
     QString StandardFilePath() const;        // "<folder><Name>.stn"
     const ScaleRecord &Scale(int i) const;   // i in 0..49
     bool Writable() const { return m_writable != 0; }
+    // Refuses every change of a standard whose Writable byte is 0: its file is never
+    // written, so added scales and pictures would be lost at the next start while their
+    // folders and files stayed behind. Called before anything changes on disk.
+    Outcome CheckEditable() const;
     uint8_t WritableByte() const { return m_writable; }
     std::array<int32_t, 3> Reserved() const { return m_reserved; }
 
@@ -114,6 +126,7 @@ public:
     void SetCurrentImage(int j);
 
     // --- scales (each saves the standard as its last step) ---
+    // A standard that is not writable refuses them all (CheckEditable).
     // A refused or failed operation leaves memory, file and folders as they were, except
     // that DeleteScale cannot bring back pictures it deleted: a picture it cannot delete
     // keeps the scale, with the names of the pictures left, and the failure names it.

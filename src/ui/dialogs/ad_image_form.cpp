@@ -175,7 +175,7 @@ void TAdImageForm::AddButtonClick()
 bool TAdImageForm::AddPicture(const QString &file)
 {
     const QString name = FileTitle(file);
-    if (const Outcome usable = CheckItemName(name, StandardContainer::NameField, QStringLiteral("эталона")); !usable) {
+    if (const Outcome usable = CheckNewItemName(name, StandardContainer::NameField, QStringLiteral("эталона")); !usable) {
         m_prompter->error(QStringLiteral("Файл %1 не добавлен. %2").arg(QDir::toNativeSeparators(file), usable.message()));
         return false;
     }
@@ -284,6 +284,12 @@ bool RunReferenceImages(TAdImageForm &form, StandardContainer &store, Prompter &
                         const ShowDialog<TAdImageForm> &show)
 {
     if (store.GetScaleCount() <= 0) return false;
+    // Pictures added to a read-only standard would stay on disk while its file, never
+    // written, forgets them.
+    if (const Outcome editable = store.CheckEditable(); !editable) {
+        prompter.error(editable.message());
+        return false;
+    }
     form.SetTitles(standardTitle, scaleTitle);
     form.SetStore(&store, &prompter);
     form.FormShow();

@@ -129,7 +129,7 @@ bool TMstDialog::RunCalibration()
     }
     const float physical = ParseNumber(lengths.Length);
     const float pixelSize = physical / screen;
-    m_editMst->setText(FormatFixed(pixelSize, 4));
+    m_editMst->setText(FormatPixelSize(pixelSize, 4));
     SelectUnit(m_comboRaz, lengths.Unit);
     return true;
 }

@@ -67,7 +67,7 @@ void TScaleDialog::SetMstDialog(TMstDialog *dialog, Prompter *prompter, ShowDial
 
 void TScaleDialog::ShowPixelSize(int decimals)
 {
-    m_mastLabel->setText(QStringLiteral("1:") + FormatFixed(m_pixelSize, decimals) + QLatin1Char(' ') + UnitLabel(m_unit));
+    m_mastLabel->setText(QStringLiteral("1:") + FormatPixelSize(m_pixelSize, decimals) + QLatin1Char(' ') + UnitLabel(m_unit));
 }
 
 void TScaleDialog::SetScaleValues(const QString &name, const QString &title, float pixelSize, int unit, int magnification)

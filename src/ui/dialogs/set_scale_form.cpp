@@ -52,7 +52,7 @@ TSetScaleForm::TSetScaleForm(QWidget *parent)
 
 void TSetScaleForm::SetValues(double value, int unit)
 {
-    m_editMst->setText(FormatFixed(value, 2));
+    m_editMst->setText(FormatPixelSize(float(value), 2));
     SelectUnit(m_comboRaz, unit);
 }
 

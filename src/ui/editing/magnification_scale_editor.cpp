@@ -53,7 +53,7 @@ std::optional<int> MagnificationScaleEditor::EditScaleClick(int selectedItem)
     if (selectedItem < 1 || selectedItem > m_table.Count) return std::nullopt;
     const size_t k = size_t(selectedItem - 1);
     const MagnificationScale &record = m_table.Scales[k];
-    m_dialog.SetValues({record.Name, true, FormatFixed(record.PixelSize, 4), record.Unit});
+    m_dialog.SetValues({record.Name, true, FormatPixelSize(float(record.PixelSize), 4), record.Unit});
     const std::optional<MagnificationScale> scale = RunMstDialog(m_dialog, m_prompter, m_show);
     if (!scale) return std::nullopt;
 

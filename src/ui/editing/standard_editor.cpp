@@ -62,7 +62,7 @@ std::optional<int> StandardEditor::ParseMagnification(const QString &text)
 bool StandardEditor::CheckStandardTexts(const QString &name, const QString &title, bool checkName)
 {
     if (checkName) {
-        if (const Outcome usable = CheckItemName(name, StandardContainer::NameField, QStringLiteral("стандарта"));
+        if (const Outcome usable = CheckNewItemName(name, StandardContainer::NameField, QStringLiteral("стандарта"));
             !usable) {
             m_prompter.error(usable.message());
             return false;
@@ -78,7 +78,7 @@ bool StandardEditor::CheckStandardTexts(const QString &name, const QString &titl
 bool StandardEditor::CheckScaleTexts(const QString &name, const QString &title, bool checkName)
 {
     if (checkName) {
-        if (const Outcome usable = CheckItemName(name, StandardContainer::NameField, QStringLiteral("шкалы")); !usable) {
+        if (const Outcome usable = CheckNewItemName(name, StandardContainer::NameField, QStringLiteral("шкалы")); !usable) {
             m_prompter.error(usable.message());
             return false;
         }
@@ -123,8 +123,16 @@ EditResult StandardEditor::AddStandard(const QStringList &listedNames)
     }
 }
 
+bool StandardEditor::RefuseReadOnly()
+{
+    const Outcome editable = m_store.CheckEditable();
+    if (!editable) m_prompter.error(editable.message());
+    return !editable;
+}
+
 EditResult StandardEditor::EditStandard(const QStringList &listedNames)
 {
+    if (RefuseReadOnly()) return EditResult::None;
     const QString oldName = m_store.GetStandardName();
     m_standartDialog.SetValues(oldName, m_store.GetStandardTitle());
     for (;;) {
@@ -146,9 +154,12 @@ EditResult StandardEditor::EditStandard(const QStringList &listedNames)
 
 EditResult StandardEditor::DeleteStandard()
 {
-    const QString question = QStringLiteral("ВНИМАНИЕ! Стандарт ") + m_store.GetStandardName()
-        + QStringLiteral(" и все входящие в него шкалы будут удалены! Продолжить?");
-    if (!m_prompter.question(question, QStringLiteral("Удаление шкалы"))) return EditResult::None;
+    if (RefuseReadOnly()) return EditResult::None;
+    // The standard's own caption, its name in quotes, and what happens to its pictures.
+    const QString question = QStringLiteral("ВНИМАНИЕ! Стандарт «%1» и все входящие в него шкалы будут удалены "
+                                            "вместе с изображениями эталонов! Продолжить?")
+                                 .arg(m_store.GetStandardName());
+    if (!m_prompter.question(question, QStringLiteral("Удаление стандарта"))) return EditResult::None;
     if (const Outcome deleted = m_store.DeleteStandard(); !deleted) m_prompter.error(deleted.message());
     return EditResult::StandardDeleted;
 }
@@ -156,6 +167,7 @@ EditResult StandardEditor::DeleteStandard()
 EditResult StandardEditor::AddScale()
 {
     if (m_store.GetScaleCount() >= MaxScalesByWindow) return EditResult::None;
+    if (RefuseReadOnly()) return EditResult::None;
     m_scaleDialog.SetScaleValues(QStringLiteral("Шкала"), QStringLiteral("Название шкалы"), 1.0f, 0, 100);
     m_scaleDialog.EnableScaleNames(true);
     for (;;) {
@@ -176,10 +188,16 @@ EditResult StandardEditor::AddScale()
     }
 }
 
-EditResult StandardEditor::EditScale()
+EditResult StandardEditor::EditScale(bool standardLoaded)
 {
+    if (!standardLoaded) return EditResult::None;
     const bool hasScales = m_store.GetScaleCount() > 0;
-    const ScaleProperties old = m_store.GetCurrentScaleProperties();
+    if (hasScales && RefuseReadOnly()) return EditResult::None;
+    // Without scales the store's first slot may still hold a deleted scale: show the
+    // values a new scale starts with instead.
+    const ScaleProperties old = hasScales ? m_store.GetCurrentScaleProperties()
+                                          : ScaleProperties{QStringLiteral("Шкала"), QStringLiteral("Название шкалы"),
+                                                            1.0f, 0, 100};
     m_scaleDialog.SetScaleValues(old.Name, old.Title, old.PixelSize, old.Unit, old.Magnification);
     m_scaleDialog.EnableScaleNames(hasScales);
     for (;;) {
@@ -206,6 +224,7 @@ EditResult StandardEditor::EditScale()
 EditResult StandardEditor::RemoveScale()
 {
     if (m_store.GetScaleCount() <= 0) return EditResult::None;
+    if (RefuseReadOnly()) return EditResult::None;
     const QString question = QStringLiteral("ВНИМАНИЕ! Шкала ") + m_store.GetCurrentScaleName()
         + QStringLiteral(" и все входящие в неё изображения будут удалены! Продолжить?");
     if (!m_prompter.question(question, QStringLiteral("Удаление шкалы"))) return EditResult::None;

@@ -72,9 +72,10 @@ public:
     EditResult DeleteStandard();
     // AddScalButClick; does nothing when the standard has 49 scales or more.
     EditResult AddScale();
-    // EditScalButClick. Without scales the dialog opens with the names disabled, and
-    // applying it changes nothing.
-    EditResult EditScale();
+    // EditScalButClick. Without a loaded standard nothing opens. Without scales the dialog
+    // opens with the names disabled and the values of a new scale, and applying it
+    // changes nothing.
+    EditResult EditScale(bool standardLoaded = true);
     // RemScalButClick, on the current scale; nothing without scales.
     EditResult RemoveScale();
 
@@ -82,6 +83,8 @@ public:
     static std::optional<int> ParseMagnification(const QString &text);
 
 private:
+    // True (after saying so) when the loaded standard is read-only.
+    bool RefuseReadOnly();
     bool CheckStandardTexts(const QString &name, const QString &title, bool checkName);
     bool CheckScaleTexts(const QString &name, const QString &title, bool checkName);
     std::optional<int> CheckMagnification(const QString &text);
