@@ -1,20 +1,22 @@
 #pragma once
-// The `test` backend of SANE, built with threads, feeds each frame from a reader thread
-// that sane_cancel and sane_start end with an asynchronous pthread_cancel. When that
-// lands while the reader is inside malloc or free (as it starts, or as it exits after its
-// last write) the allocator's lock stays taken and the next thread that allocates hangs.
-// The backend ends a reader at sane_cancel, at sane_start, and inside the sane_read that
-// reports the end of a frame. This session waits, before each of those, until the reader is in a
-// safe place: gone, or blocked in a write to its full pipe or in a sleep (as
-// /proc/self/task/<id>/syscall shows).
-// Devices with their own hardware do not need it; the tests of the test device do.
+// The `test` backend of SANE, built with threads, feeds each frame from a reader thread.
+// It ends that thread (at sane_cancel, at sane_start and inside the sane_read that reports
+// the end of a frame) by closing the pipe and then cancelling the thread asynchronously.
+// A reader that was blocked on the pipe, or that has just written its last byte, is then
+// on its way out through free(); a cancellation landing there leaves the allocator's lock
+// taken and the process hangs. So this session lets the device end a reader only once
+// the reader has finished on its own: before a read that may be the last it waits for
+// data or for the reader to be gone, and before a cancel it drains the pipe itself until
+// the reader is gone. Devices with their own hardware do not need it; tests of the test
+// device do.
 #include "sane_scanner.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QThread>
-#include <QFile>
 #include <QSet>
+#include <QThread>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -42,25 +44,19 @@ public:
     ScanStatus apply(const ScanOptions &options) override { return m_inner->apply(options); }
     ScanStatus startFrame(FrameParameters &parameters) override
     {
-        settle();
+        drainUntilReaderGone();
         if (m_baseline.isEmpty()) m_baseline = threadIds();
         if (++m_starts == m_faultPage) m_inner->setOption("read-return-value", m_fault);
-        const ScanStatus status = m_inner->startFrame(parameters);
-        m_expected = parameters.lines < 0 ? -1 : qint64(parameters.lines) * parameters.bytesPerLine;
-        m_consumed = 0;
-        return status;
+        return m_inner->startFrame(parameters);
     }
     ScanStatus read(unsigned char *buffer, int capacity, int &length) override
     {
-        // The read after the last byte of a frame is the one that ends the reader.
-        if (m_expected < 0 || m_consumed >= m_expected) settle();
-        const ScanStatus status = m_inner->read(buffer, capacity, length);
-        if (status == ScanStatus::Good) m_consumed += length;
-        return status;
+        waitForDataOrReaderGone();
+        return m_inner->read(buffer, capacity, length);
     }
     void cancel() override
     {
-        settle();
+        drainUntilReaderGone();
         m_inner->cancel();
     }
 
@@ -71,38 +67,45 @@ private:
         return QSet<QString>(ids.begin(), ids.end());
     }
 
-    // A thread blocked in write(2) or a sleep can be cancelled without harm.
-    static bool blockedSafely(const QString &id)
+    bool readerGone() const
     {
-        QFile file(QStringLiteral("/proc/self/task/%1/syscall").arg(id));
-        if (!file.open(QIODevice::ReadOnly)) return true; // gone meanwhile
-        const QByteArray call = file.readAll().split(' ').value(0).trimmed();
-        if (call.isEmpty()) return true;
-        bool number = false;
-        const long value = call.toLong(&number);
-        return number && (value == SYS_write || value == SYS_nanosleep || value == SYS_clock_nanosleep);
+        if (m_baseline.isEmpty()) return true;
+        const QString self = QString::number(long(syscall(SYS_gettid)));
+        for (const QString &id : threadIds())
+            if (!m_baseline.contains(id) && id != self) return false;
+        return true;
     }
 
-    void settle()
+    int pending(int fd) const
     {
-        if (m_baseline.isEmpty()) return;
-        const QString self = QString::number(long(syscall(SYS_gettid)));
+        int bytes = 0;
+        return fd >= 0 && ioctl(fd, FIONREAD, &bytes) == 0 ? bytes : 0;
+    }
+
+    void waitForDataOrReaderGone()
+    {
+        const int fd = m_inner->selectFd();
         QElapsedTimer waited;
         waited.start();
-        while (waited.elapsed() < 5000) {
-            bool safe = true;
-            for (const QString &id : threadIds())
-                if (!m_baseline.contains(id) && id != self && !blockedSafely(id)) safe = false;
-            if (safe) return;
-            QThread::usleep(200);
+        while (pending(fd) == 0 && !readerGone() && waited.elapsed() < 10000) QThread::usleep(100);
+    }
+
+    void drainUntilReaderGone()
+    {
+        const int fd = m_inner->selectFd();
+        std::vector<char> sink(64 * 1024);
+        QElapsedTimer waited;
+        waited.start();
+        while (!readerGone() && waited.elapsed() < 10000) {
+            pollfd p{fd, POLLIN, 0};
+            if (fd >= 0 && poll(&p, 1, 1) > 0 && (p.revents & POLLIN) && pending(fd) > 0)
+                (void)::read(fd, sink.data(), std::min<size_t>(sink.size(), size_t(pending(fd))));
         }
     }
 
     std::unique_ptr<SaneSession> m_inner;
     QSet<QString> m_baseline; // the threads of the process before the first frame
     int m_starts = 0;
-    qint64 m_expected = -1; // bytes of the current frame; -1 while unknown
-    qint64 m_consumed = 0;
     int m_faultPage = 0;
     QString m_fault;
 };
