@@ -70,7 +70,8 @@ ScanStatus PageAssembler::beginFrame(const FrameParameters &p)
     } else {
         m_rows = 0;
         m_parameters = p;
-        const ScanStatus grown = ensureRows(p.lines > 0 ? p.lines : 256);
+        const qint64 firstRows = p.lines > 0 ? p.lines : std::min<qint64>(256, std::max<qint64>(1, m_maxPixels / p.pixelsPerLine));
+        const ScanStatus grown = ensureRows(int(firstRows));
         if (grown != ScanStatus::Good) return grown;
         if (p.lines > 0) m_rows = p.lines;
     }
