@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSet>
 #include <QThread>
 #include <poll.h>
@@ -67,12 +68,21 @@ private:
         return QSet<QString>(ids.begin(), ids.end());
     }
 
+    static QByteArray threadName(const QString &id)
+    {
+        QFile file(QStringLiteral("/proc/self/task/%1/comm").arg(id));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+    }
+
+    // The reader is started by the thread that calls sane_start (this one) and inherits
+    // its name; threads Qt starts meanwhile have names of their own.
     bool readerGone() const
     {
         if (m_baseline.isEmpty()) return true;
         const QString self = QString::number(long(syscall(SYS_gettid)));
+        const QByteArray name = threadName(self);
         for (const QString &id : threadIds())
-            if (!m_baseline.contains(id) && id != self) return false;
+            if (!m_baseline.contains(id) && id != self && threadName(id) == name) return false;
         return true;
     }
 
@@ -118,5 +128,20 @@ inline std::unique_ptr<SettledSaneSession> OpenSettled(SaneBackend &backend, con
     if (!session) return nullptr;
     return std::make_unique<SettledSaneSession>(std::unique_ptr<SaneSession>(static_cast<SaneSession *>(session.release())));
 }
+
+// A SANE backend whose sessions are settled ones, for code that opens devices itself.
+class SettledSaneBackend : public ScannerBackend {
+public:
+    QList<ScannerDevice> listDevices(ScanStatus *status = nullptr) override { return m_sane.listDevices(status); }
+    std::unique_ptr<ScannerSession> open(const QString &deviceName, ScanStatus *status) override
+    {
+        std::unique_ptr<ScannerSession> session = m_sane.open(deviceName, status);
+        if (!session) return nullptr;
+        return std::make_unique<SettledSaneSession>(std::unique_ptr<SaneSession>(static_cast<SaneSession *>(session.release())));
+    }
+
+private:
+    SaneBackend m_sane;
+};
 
 } // namespace gradix

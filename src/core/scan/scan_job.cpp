@@ -171,6 +171,7 @@ void ScanJob::onWorkDone()
         delete m_thread;
         m_thread = nullptr;
     }
+    m_session.reset(); // the device is free again as soon as the run is over
     const int added = m_summary.pagesAdded;
     const QString refusal = m_summary.addRefusal;
     m_summary = m_workerSummary;
