@@ -204,13 +204,13 @@ void BM_ShowFieldOverRawDecode(benchmark::State &state)
     window.Find<QWidget>("Image")->installEventFilter(&counter);
     RawDecoder raw;
     Clock::duration rawTime{}, showTime{}, loadTime{};
-    int row = list->currentRow();
+    int row = list->currentIndex().row();
     for (auto _ : state) {
         row = 1 - row;
         const auto t0 = Clock::now();
         raw.Decode(bytes[size_t(row)]);
         const auto t1 = Clock::now();
-        list->setCurrentCell(row, 1);
+        list->setCurrentIndex(list->model()->index(row, 1));
         window.Paint();
         const auto t2 = Clock::now();
         QImage loaded = LoadImageFile(w.fields[size_t(row)]);
@@ -246,7 +246,7 @@ void ChooseScales(benchmark::State &state, bool cold)
     Window window(w.folder);
     window.Find<QTabWidget>("AnalizMode")->setCurrentIndex(1);
     QTableWidget *scales = window.Find<QTableWidget>("ScalList");
-    int row = scales->currentRow();
+    int row = scales->currentIndex().row();
     int generation = 0;
     Clock::duration total{};
     for (auto _ : state) {
@@ -257,7 +257,7 @@ void ChooseScales(benchmark::State &state, bool cold)
         }
         row = 1 - row;
         const auto t0 = Clock::now();
-        scales->setCurrentCell(row, 1);
+        scales->setCurrentIndex(scales->model()->index(row, 1));
         window.Paint();
         total += Clock::now() - t0;
     }
@@ -315,8 +315,8 @@ void BM_ScaleBarGridStep1Over50ms(benchmark::State &state)
     mast->setCurrentIndex(0);
     emit mast->activated(0);
     // One division of one field pixel is half a view pixel: a line every view pixel.
-    window.form->ScaleBar().Kind = 3;
-    window.form->ScaleBar().DivisionValue = 1.0;
+    window.form->Space().ScaleBar().Kind = 3;
+    window.form->Space().ScaleBar().DivisionValue = 1.0;
     QToolButton *bar = window.Find<QToolButton>("ToolButton3");
     window.Paint();
     PaintCounter counter;
@@ -332,7 +332,7 @@ void BM_ScaleBarGridStep1Over50ms(benchmark::State &state)
         window.Paint();
         state.ResumeTiming();
     }
-    if (!window.form->ScaleBarVisible() && window.form->ScaleBar().Kind == 3) {
+    if (!window.form->Space().ScaleBarVisible() && window.form->Space().ScaleBar().Kind == 3) {
         const QSize drawn = window.Find<QWidget>("Image")->size();
         state.counters["drawn_w"] = drawn.width();
         state.counters["drawn_h"] = drawn.height();

@@ -82,9 +82,9 @@ struct LargeProject {
     ReportInput input(bool scaleBar) const
     {
         ReportInput in;
-        in.Options.CheckImageList = in.Options.CheckTab = in.Options.CheckViz = true;
-        in.Options.EditTit = QStringLiteral("Сталь ГОСТ 5639");
-        in.Options.EditViz = QStringLiteral("Лаборант");
+        in.Settings.ImageList = in.Settings.ScaleTable = in.Settings.Signature = true;
+        in.Settings.TitleText = QStringLiteral("Сталь ГОСТ 5639");
+        in.Settings.SignatureText = QStringLiteral("Лаборант");
         in.Standard = standard.get();
         in.Fields = fields.get();
         in.FieldRows = FieldListRowsOf(*fields);

@@ -9,6 +9,7 @@ PACKAGES=(
   libturbojpeg0-dev libzip-dev libpugixml-dev libsane-dev libv4l-dev libbenchmark-dev
   xvfb xauth sane-utils poppler-utils imagemagick xdg-utils
   libreoffice-writer-nogui fonts-dejavu-core fonts-liberation2
+  dpkg-dev desktop-file-utils appstream shared-mime-info python3
 )
 
 missing=()

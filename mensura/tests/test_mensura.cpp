@@ -159,7 +159,7 @@ private slots:
     {
         const QString objdump = QStandardPaths::findExecutable(QStringLiteral("objdump"));
         if (objdump.isEmpty()) QSKIP("objdump is not installed");
-        QVERIFY(QFileInfo(libraryPath()).canonicalFilePath().endsWith(QStringLiteral("/libmensura.so.1.0.0")));
+        QVERIFY(QFileInfo(libraryPath()).canonicalFilePath().endsWith(QStringLiteral("/libmensura.so." MENSURA_VERSION)));
 
         const QString headers = run(objdump, {QStringLiteral("-p"), libraryPath()}).value_or(QString());
         QRegularExpression soname(QStringLiteral("^\\s*SONAME\\s+(\\S+)$"), QRegularExpression::MultilineOption);
@@ -192,7 +192,7 @@ private slots:
         QVERIFY(pc.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(pc.readAll()).split(QLatin1Char('\n'));
         QVERIFY(lines.contains(QStringLiteral("Description: Библиотека метрологических функций")));
-        QVERIFY(lines.contains(QStringLiteral("Version: 1.0.0")));
+        QVERIFY(lines.contains(QStringLiteral("Version: " MENSURA_VERSION)));
         QVERIFY(lines.contains(QStringLiteral("Libs: -L${libdir} -lmensura")));
     }
 
@@ -214,7 +214,7 @@ private slots:
 
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("PKG_CONFIG_PATH"), pcDir);
-        QCOMPARE(run(pkgConfig, {"--modversion", "mensura"}, env).value_or(QString()).trimmed(), QStringLiteral("1.0.0"));
+        QCOMPARE(run(pkgConfig, {"--modversion", "mensura"}, env).value_or(QString()).trimmed(), QStringLiteral(MENSURA_VERSION));
         const QRegularExpression blanks(QStringLiteral("\\s+"));
         const QStringList cflags = run(pkgConfig, {"--cflags", "mensura"}, env).value_or(QString()).split(blanks, Qt::SkipEmptyParts);
         const QStringList libs = run(pkgConfig, {"--libs", "mensura"}, env).value_or(QString()).split(blanks, Qt::SkipEmptyParts);

@@ -5,15 +5,24 @@
 #include "app/termination_signals.h"
 #include "mainwindow/main_form.h"
 #include "qt_prompter.h"
+#include "gradix_version.h"
 #include "workspace/working_folder.h"
 #include <QElapsedTimer>
 #include <QScreen>
 #include <QWindow>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 
 int main(int argc, char *argv[])
 {
+    // Answered before the application object exists, so it works without a display. Only
+    // as the sole argument: any other argument is the project file to open.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("Gradix %s\n", gradix::kVersion);
+        return 0;
+    }
     gradix::GradixApplication app(argc, argv);
     gradix::installQtTranslations(app);
     try {

@@ -3,7 +3,9 @@
 #include "demo_folder.h"
 #include "file_info.h"
 #include "report_command.h"
+#include "results_command.h"
 #include "formats/image_io.h"
+#include "gradix_version.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -65,7 +67,9 @@ QString UsageText()
                "  gradix-tool make-demo DIR    seed the working folder DIR with a demo standard,\n"
                "                               field pictures and a magnification scale\n")
            + ReportUsageText()
+           + ResultsUsageText()
            + QStringLiteral("  gradix-tool --help           show this text\n"
+                            "  gradix-tool --version        show the version\n"
                             "Exit status: 0 done, 1 a file was refused, 2 wrong usage.\n");
 }
 
@@ -76,9 +80,13 @@ CommandResult RunTool(const QStringList &arguments)
     const QString command = arguments.first();
     if (command == QLatin1String("--help") || command == QLatin1String("-h"))
         return CommandResult::ok(UsageText().toUtf8());
+    if (command == QLatin1String("--version"))
+        return CommandResult::ok(QByteArray("gradix-tool ") + kVersion + '\n');
 
     if (command == QLatin1String("report"))
         return RunReportCommand(arguments.mid(1));
+    if (command == QLatin1String("results"))
+        return RunResultsCommand(arguments.mid(1));
 
     const QStringList operands = arguments.mid(1);
     for (const QString &operand : operands) {

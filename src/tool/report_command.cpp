@@ -8,21 +8,21 @@
 #include "prompter.h"
 #include "report/report_run.h"
 #include "standards/standard_container.h"
+#include "workspace/workspace.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
 #include <map>
-#include <memory>
 
 namespace gradix::tool {
 
 namespace {
 
 // The longest texts the report settings dialog takes.
-constexpr int kTitleMaxLength = 255;
-constexpr int kSignatureMaxLength = 100;
+constexpr int kTitleMaxLength = ReportSettings::TitleMaxLength;
+constexpr int kSignatureMaxLength = ReportSettings::SignatureMaxLength;
 
 const QStringList kSectionNames{QStringLiteral("tit"),  QStringLiteral("list"), QStringLiteral("image"),
                                 QStringLiteral("hist"), QStringLiteral("tab"),  QStringLiteral("rez"),
@@ -112,12 +112,12 @@ bool parseArguments(const QStringList &arguments, ReportArguments &parsed, QStri
     return true;
 }
 
-bool parseSections(const QString &list, ReportOptions &options, QString &fault)
+bool parseSections(const QString &list, ReportSettings &options, QString &fault)
 {
-    options.CheckTit = options.CheckImageList = options.CheckImage = options.CheckGist = options.CheckTab =
-        options.CheckRez = options.CheckViz = false;
-    bool *switches[] = {&options.CheckTit, &options.CheckImageList, &options.CheckImage, &options.CheckGist,
-                        &options.CheckTab, &options.CheckRez,       &options.CheckViz};
+    options.Title = options.ImageList = options.Image = options.Histograms = options.ScaleTable =
+        options.OverallResult = options.Signature = false;
+    bool *switches[] = {&options.Title, &options.ImageList, &options.Image, &options.Histograms,
+                        &options.ScaleTable, &options.OverallResult,       &options.Signature};
     for (const QString &item : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const int index = kSectionNames.indexOf(item.trimmed());
         if (index < 0) {
@@ -129,19 +129,6 @@ bool parseSections(const QString &list, ReportOptions &options, QString &fault)
     return true;
 }
 
-// The magnification scale the workstation chooses when it opens the project: the last
-// scale of the table with the project's pixel size and unit, else the table's own choice.
-std::optional<MagnificationScale> projectMagnificationScale(const MagnificationScaleTable &table,
-                                                            const ProjectHeader &header)
-{
-    const int count = std::clamp(table.Count, 0, MagnificationScaleTable::MaxScales);
-    const int selected = table.SelectedIndex >= 1 && table.SelectedIndex <= count ? table.SelectedIndex : 0;
-    const int item = MatchMagnificationScaleItem(table, header.PixelSize, header.Unit, selected);
-    if (item < 1 || item > count)
-        return std::nullopt;
-    return table.Scales[size_t(item - 1)];
-}
-
 } // namespace
 
 QString ReportUsageText()
@@ -150,8 +137,8 @@ QString ReportUsageText()
         "  gradix-tool report PROJECT.gwb --workdir DIR [--out FILE.docx] [--title TEXT]\n"
         "                     [--sections LIST] [--signature TEXT]\n"
         "                               write the automatic report of a project as a .docx file\n"
-        "                               (never opened): the standard from DIR/Stencil, the\n"
-        "                               magnification scales from DIR/Data/data.mst; the report\n"
+        "                               (never opened), from the working folder DIR as the\n"
+        "                               workstation opens the project there; the report\n"
         "                               goes to DIR/Reports/ unless --out names the file.\n"
         "                               --sections: a comma list of tit,list,image,hist,tab,rez,viz\n"
         "                               (default tit,image,hist,rez; viz too when --signature is given)\n"
@@ -170,88 +157,62 @@ CommandResult RunReportCommand(const QStringList &arguments)
         return it == args.options.end() ? nullptr : &it->second;
     };
 
-    ReportInput input;
+    ReportSettings settings;
     if (const QString *sections = option("sections")) {
-        if (!parseSections(*sections, input.Options, fault))
+        if (!parseSections(*sections, settings, fault))
             return usageError(fault);
     } else if (option("signature")) {
-        input.Options.CheckViz = true;
+        settings.Signature = true;
     }
     if (const QString *title = option("title"); title && title->size() > kTitleMaxLength)
         return usageError(QStringLiteral("the title is longer than %1 characters").arg(kTitleMaxLength));
     if (const QString *signature = option("signature")) {
         if (signature->size() > kSignatureMaxLength)
             return usageError(QStringLiteral("the signature is longer than %1 characters").arg(kSignatureMaxLength));
-        input.Options.EditViz = *signature;
+        settings.SignatureText = *signature;
     }
 
     const QString workdir = *option("workdir");
     if (!QFileInfo(workdir).isDir())
         return CommandResult::refused(workdir, QStringLiteral("no such working folder"));
     const QDir root(workdir);
-    QStringList notes;
 
-    auto fields = std::make_unique<FieldContainer>();
-    if (const Outcome o = fields->LoadFromFile(args.project); !o)
+    // The same workspace as the workstation's at start, with the project opened in it:
+    // the first standard of the list loaded, then the project's own standard when listed.
+    // Messages that would be message boxes become notes.
+    NotePrompter prompter;
+    Workspace workspace(WorkspacePaths::ForFolder(workdir), prompter, WorkspaceMode::ReadOnly);
+    workspace.Start();
+    if (!QFileInfo(args.project).isFile())
+        return CommandResult::refused(args.project, QStringLiteral("no such file"));
+    if (const Outcome o = workspace.OpenProject(args.project); !o)
         return CommandResult::refused(args.project, o.message());
-    const ProjectHeader &header = fields->Header();
-
-    // The project's standard; without it the report has no per-scale parts.
-    auto standard = std::make_unique<StandardContainer>();
-    standard->SetFolder(root.filePath(QStringLiteral("Stencil")) + QLatin1Char('/'));
-    bool standardLoaded = false;
-    if (!header.StandardName.isEmpty()) {
-        const QString file = standard->Folder() + header.StandardName + QStringLiteral(".stn");
-        if (const Outcome safe = CheckItemName(header.StandardName, StandardContainer::NameField,
-                                               QStringLiteral("стандарта"));
-            !safe) {
-            notes << QStringLiteral("note: the project's standard cannot be looked up (%1); the report has no "
-                                    "per-scale parts")
-                         .arg(safe.message());
-        } else {
-            QString error;
-            standardLoaded = standard->ReadStandard(file, &error);
-            if (!standardLoaded && !error.isEmpty())
-                return CommandResult::refused(file, error);
-            if (!standardLoaded) {
-                notes << QStringLiteral("note: the project's standard %1 is missing; the report has no per-scale parts")
-                             .arg(QDir::toNativeSeparators(file));
-            }
-        }
-    }
-    if (!standardLoaded)
-        standard->ResetStandard();
-    standard->SetCurrentScale(header.ScaleIndex);
-
-    const QString scalesPath = root.filePath(QStringLiteral("Data/data.mst"));
-    auto scales = std::make_unique<MagnificationScaleTable>();
-    if (const Outcome o = scales->Load(scalesPath); !o) {
-        notes << QStringLiteral("note: %1; the report uses no magnification scale").arg(o.message());
-        scales = std::make_unique<MagnificationScaleTable>();
+    QStringList notes;
+    for (const QString &note : prompter.notes)
+        notes << QStringLiteral("note: ") + note;
+    prompter.notes.clear();
+    const QString projectStandard = workspace.Fields().GetProjectStandardName();
+    if (!workspace.ProjectMatchesStandard() || !workspace.StandardLoaded()) {
+        notes << QStringLiteral("note: the project's standard %1 is not loaded (%2 is missing or unreadable); "
+                                "the report has no per-scale parts")
+                     .arg(projectStandard,
+                          QDir::toNativeSeparators(workspace.Standard().Folder() + projectStandard
+                                                   + QStringLiteral(".stn")));
     }
 
-    input.Options.EditTit = option("title") ? *option("title")
-                            : standardLoaded
-                                ? standard->GetStandardName() + QLatin1Char(' ') + standard->GetStandardTitle()
-                                : header.StandardName;
-    input.Standard = standard.get();
-    input.Fields = fields.get();
-    input.ProjectMatchesStandard =
-        standardLoaded && (header.StandardName.isEmpty() || header.StandardName == standard->GetStandardName());
-    input.SelectedScale = standard->GetCurrentScaleIndex();
-    input.FieldRows = FieldListRowsOf(*fields);
-    input.SelectedFieldRow = fields->Count() > 0 ? fields->Current() : -1;
-    input.CurrentMagnificationScale = projectMagnificationScale(*scales, header);
-    input.FieldMicronsPerPixel = MicronsPerPixelOf(input.CurrentMagnificationScale);
-    if (fields->Count() > 0) {
-        const QString fieldPath = fields->GetCurrentFieldPath();
+    settings.TitleText = option("title") ? *option("title") : workspace.ProposedReportTitle();
+    ReportView view;
+    view.FieldMicronsPerPixel = MicronsPerPixelOf(workspace.CurrentMagnificationScale());
+    if (workspace.FieldCount() > 0) {
+        const QString fieldPath = workspace.CurrentFieldPath();
         QString error;
-        input.FieldBitmap = LoadImageFile(fieldPath, &error);
-        if (input.FieldBitmap.isNull() && input.Options.CheckImage) {
+        view.ShownField = LoadImageFile(fieldPath, &error);
+        if (view.ShownField.isNull() && settings.Image) {
             notes << QStringLiteral("note: the current field's picture %1 cannot be read (%2); the picture is left out")
                          .arg(fieldPath, error.isEmpty() ? QStringLiteral("no such file") : error);
         }
     }
+    const ReportInput input = workspace.ReportInputFor(settings, view);
 
     QString out;
     if (const QString *given = option("out")) {
@@ -263,7 +224,6 @@ CommandResult RunReportCommand(const QStringList &arguments)
         out = FreeReportPath(folder, QDateTime::currentDateTime());
     }
 
-    NotePrompter prompter;
     if (const Outcome o = WriteReport(input, out, prompter); !o)
         return CommandResult::refused(out, o.message());
     for (const QString &note : prompter.notes)

@@ -94,7 +94,7 @@ public:
     gradix::ReportInput input() const
     {
         gradix::ReportInput in;
-        in.Options.EditTit = QStringLiteral("Сталь ГОСТ 5639");
+        in.Settings.TitleText = QStringLiteral("Сталь ГОСТ 5639");
         in.Standard = standard.get();
         in.Fields = fields.get();
         in.SelectedScale = 0;
@@ -104,19 +104,19 @@ public:
         return in;
     }
 
-    static gradix::ReportOptions noSections()
+    static gradix::ReportSettings noSections()
     {
-        gradix::ReportOptions o;
-        o.CheckTit = o.CheckImageList = o.CheckImage = o.CheckGist = o.CheckTab = o.CheckRez = o.CheckViz = false;
+        gradix::ReportSettings o;
+        o.Title = o.ImageList = o.Image = o.Histograms = o.ScaleTable = o.OverallResult = o.Signature = false;
         return o;
     }
 
-    static gradix::ReportOptions allSections()
+    static gradix::ReportSettings allSections()
     {
-        gradix::ReportOptions o;
-        o.CheckTit = o.CheckImageList = o.CheckImage = o.CheckGist = o.CheckTab = o.CheckRez = o.CheckViz = true;
-        o.EditTit = QStringLiteral("Сталь ГОСТ 5639");
-        o.EditViz = QStringLiteral("Лаборант Иванова");
+        gradix::ReportSettings o;
+        o.Title = o.ImageList = o.Image = o.Histograms = o.ScaleTable = o.OverallResult = o.Signature = true;
+        o.TitleText = QStringLiteral("Сталь ГОСТ 5639");
+        o.SignatureText = QStringLiteral("Лаборант Иванова");
         return o;
     }
 

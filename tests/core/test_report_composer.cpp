@@ -81,7 +81,7 @@ private slots:
     {
         ReportWorkspace ws;
         ReportInput input = ws.input();
-        input.Options = ReportWorkspace::noSections();
+        input.Settings = ReportWorkspace::noSections();
         ScriptedPrompter prompter;
         WrittenReport report;
         QVERIFY(writeAndRead(ws, input, prompter, report));
@@ -156,7 +156,7 @@ private slots:
     {
         ReportWorkspace ws;
         ReportInput input = ws.input();
-        input.Options = ReportWorkspace::allSections();
+        input.Settings = ReportWorkspace::allSections();
         input.ProjectMatchesStandard = false;
         ScriptedPrompter prompter;
         WrittenReport report;
@@ -174,7 +174,7 @@ private slots:
     {
         ReportWorkspace ws;
         ReportInput input = ws.input();
-        input.Options = ReportWorkspace::allSections();
+        input.Settings = ReportWorkspace::allSections();
         input.SelectedScale = 1;
         ws.standard->SetCurrentScale(1);
         ScriptedPrompter prompter;
@@ -206,8 +206,8 @@ private slots:
         for (int s = 0; s < 3; ++s)
             ws.fields->ClearScaleValues(s);
         ReportInput input = ws.input();
-        input.Options = ReportWorkspace::noSections();
-        input.Options.CheckImageList = true;
+        input.Settings = ReportWorkspace::noSections();
+        input.Settings.ImageList = true;
         ScriptedPrompter prompter;
         WrittenReport report;
         QVERIFY(writeAndRead(ws, input, prompter, report));
@@ -229,8 +229,8 @@ private slots:
         QFETCH(QString, caption);
         ReportWorkspace ws;
         ReportInput input = ws.input();
-        input.Options = ReportWorkspace::noSections();
-        input.Options.CheckImage = true;
+        input.Settings = ReportWorkspace::noSections();
+        input.Settings.Image = true;
         if (chosen) {
             input.CurrentMagnificationScale = microscope(0.5);
             input.FieldMicronsPerPixel = 0.5;
@@ -254,8 +254,8 @@ private slots:
     {
         ReportWorkspace ws;
         ReportInput input = ws.input();
-        input.Options = ReportWorkspace::noSections();
-        input.Options.CheckImage = true;
+        input.Settings = ReportWorkspace::noSections();
+        input.Settings.Image = true;
         input.CurrentMagnificationScale = microscope(0.5);
         input.FieldMicronsPerPixel = 0.5;
         input.ScaleBar.Kind = 1;
@@ -321,8 +321,8 @@ private slots:
         ws.standard->SetCurrentScale(0);
         QVERIFY(ws.standard->EditScale(QStringLiteral("Зерно"), QStringLiteral("величина зерна"), 1.0f, 3, 500).ok());
         ReportInput input = ws.input();
-        input.Options = ReportWorkspace::noSections();
-        input.Options.CheckImage = true;
+        input.Settings = ReportWorkspace::noSections();
+        input.Settings.Image = true;
         input.CurrentMagnificationScale = microscope(1.0);
         input.FieldMicronsPerPixel = 1.0;
         ScriptedPrompter prompter;
@@ -345,16 +345,16 @@ private slots:
         ws.fields->AddField(odd);
         ws.fields->SetValue(0, 3);
         ReportInput input = ws.input();
-        input.Options = ReportWorkspace::allSections();
-        input.Options.EditTit = QString(255, QChar(0x0416)); // "ЖЖЖ…", the dialog's longest title
-        input.Options.EditTit.replace(0, 12, QStringLiteral("\"A&B\" <1> & "));
-        input.Options.EditViz = QStringLiteral("<подпись> & \"печать\"");
+        input.Settings = ReportWorkspace::allSections();
+        input.Settings.TitleText = QString(255, QChar(0x0416)); // "ЖЖЖ…", the dialog's longest title
+        input.Settings.TitleText.replace(0, 12, QStringLiteral("\"A&B\" <1> & "));
+        input.Settings.SignatureText = QStringLiteral("<подпись> & \"печать\"");
         ScriptedPrompter prompter;
         WrittenReport report;
         QVERIFY(writeAndRead(ws, input, prompter, report));
-        QVERIFY(report.paragraph(input.Options.EditTit));
-        QCOMPARE(report.paragraph(input.Options.EditTit).select_nodes(".//w:t").size(), size_t(1));
-        QVERIFY(report.paragraph(input.Options.EditViz));
+        QVERIFY(report.paragraph(input.Settings.TitleText));
+        QCOMPARE(report.paragraph(input.Settings.TitleText).select_nodes(".//w:t").size(), size_t(1));
+        QVERIFY(report.paragraph(input.Settings.SignatureText));
         QCOMPARE(report.tables().front()[5], (QStringList{"5", "a&b <c> \"d\" 'e'.bmp", "7", "-"}));
         // The escaped text is in the XML as entities, not as markup.
         const QByteArray xml = report.reader().entry(QStringLiteral("word/document.xml"));
@@ -365,8 +365,8 @@ private slots:
     {
         ReportWorkspace ws;
         ReportInput input = ws.input();
-        input.Options = ReportWorkspace::noSections();
-        input.Options.CheckImageList = true;
+        input.Settings = ReportWorkspace::noSections();
+        input.Settings.ImageList = true;
         input.FieldRows[1].FileName = QStringLiteral("a\tb\nc.bmp");
         ScriptedPrompter prompter;
         WrittenReport report;
@@ -381,8 +381,8 @@ private slots:
     {
         ReportWorkspace ws;
         ReportInput input = ws.input();
-        input.Options = ReportWorkspace::noSections();
-        input.Options.CheckGist = true;
+        input.Settings = ReportWorkspace::noSections();
+        input.Settings.Histograms = true;
         input.Percent = false;
         input.Markers = false;
         ScriptedPrompter prompter;

@@ -28,7 +28,7 @@ private slots:
             qInfo() << "output kept in" << ws.dir.path();
         }
         ReportInput input = ws.input();
-        input.Options = ReportWorkspace::allSections();
+        input.Settings = ReportWorkspace::allSections();
         input.CurrentMagnificationScale = MagnificationScale{QStringLiteral("x100"), 0.5, 3};
         input.FieldMicronsPerPixel = 0.5;
         input.ScaleBarVisible = true;

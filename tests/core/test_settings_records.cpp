@@ -389,38 +389,42 @@ private slots:
         QVERIFY(sameCapture(c, CaptureSettings()));
     }
 
+    // Only the size refuses a file. List indexes are kept as stored for the wizard to
+    // ignore when they select nothing; a spin value out of its range takes its default.
     void captureMalformed_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("accepted");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("expected");
         const QByteArray good = handMadeCapture();
         auto with = [&](int offset, int32_t v) { QByteArray b = good; putI32(b, offset, v); return b; };
-        QTest::newRow("well formed") << good << true;
-        QTest::newRow("39 bytes") << good.left(39) << false;
-        QTest::newRow("41 bytes") << good + '\0' << false;
-        QTest::newRow("device -1") << with(0, -1) << false;
-        QTest::newRow("frame size -1") << with(4, -1) << false;
-        QTest::newRow("input -1") << with(8, -1) << false;
-        QTest::newRow("standard -1") << with(12, -1) << false;
-        QTest::newRow("device beyond any list") << with(0, 5000) << true;
-        QTest::newRow("preview 4") << with(16, 4) << false;
-        QTest::newRow("preview -1") << with(16, -1) << false;
-        QTest::newRow("save 4") << with(20, 4) << false;
-        QTest::newRow("mark step 0") << with(28, 0) << false;
-        QTest::newRow("mark step 11") << with(28, 11) << false;
-        QTest::newRow("mark step 1") << with(28, 1) << true;
-        QTest::newRow("crop width 0") << with(36, 0) << false;
-        QTest::newRow("crop width 31") << with(36, 31) << false;
-        QTest::newRow("crop width 1") << with(36, 1) << true;
+        QTest::newRow("well formed") << good << true << 28 << 7;
+        QTest::newRow("39 bytes") << good.left(39) << false << 0 << 0;
+        QTest::newRow("41 bytes") << good + '\0' << false << 0 << 0;
+        QTest::newRow("empty") << QByteArray() << false << 0 << 0;
+        QTest::newRow("device -1 kept") << with(0, -1) << true << 0 << -1;
+        QTest::newRow("device beyond any list kept") << with(0, 5000) << true << 0 << 5000;
+        QTest::newRow("standard -1 kept") << with(12, -1) << true << 12 << -1;
+        QTest::newRow("preview 7 kept") << with(16, 7) << true << 16 << 7;
+        QTest::newRow("save -1 kept") << with(20, -1) << true << 20 << -1;
+        QTest::newRow("mark step 0 -> 10") << with(28, 0) << true << 28 << 10;
+        QTest::newRow("mark step 11 -> 10") << with(28, 11) << true << 28 << 10;
+        QTest::newRow("mark step 1") << with(28, 1) << true << 28 << 1;
+        QTest::newRow("crop width 0 -> 2") << with(36, 0) << true << 36 << 2;
+        QTest::newRow("crop width 31 -> 2") << with(36, 31) << true << 36 << 2;
+        QTest::newRow("crop width 1") << with(36, 1) << true << 36 << 1;
         QByteArray flags = good;
         flags[24] = 2;
         flags[27] = 'r'; // reserved: not interpreted
-        QTest::newRow("flag byte 2, reserved byte set") << flags << true;
+        QTest::newRow("flag byte 2, reserved byte set") << flags << true << 28 << 7;
     }
     void captureMalformed()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, accepted);
+        QFETCH(int, offset);
+        QFETCH(int, expected);
         const QString path = file(QStringLiteral("probe.cfg"));
         QVERIFY(writeBytes(path, bytes));
         CaptureSettings c;
@@ -429,8 +433,12 @@ private slots:
         const CaptureSettings before = c;
         const Outcome o = c.Load(path);
         QCOMPARE(o.ok(), accepted);
-        QCOMPARE(sameCapture(c, before), !accepted);
-        if (!accepted) QVERIFY2(o.message().contains(QStringLiteral("probe.cfg")), qPrintable(o.message()));
+        if (!accepted) {
+            QVERIFY(sameCapture(c, before));
+            QVERIFY2(o.message().contains(QStringLiteral("probe.cfg")), qPrintable(o.message()));
+            return;
+        }
+        QCOMPARE(getI32(c.ToBytes(), offset), expected);
     }
 
     // ---- camera settings ----

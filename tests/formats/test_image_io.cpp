@@ -253,7 +253,7 @@ private slots:
         QTest::newRow("RLE run longer than the row") << makeBmp(2, 2, 8, 1, grey2, bytes({3, 1, 0, 1})) << "за пределы";
         QTest::newRow("RLE rows beyond the height")
             << makeBmp(2, 2, 8, 1, grey2, bytes({2, 1, 0, 0, 2, 1, 0, 0, 2, 1, 0, 1})) << "за пределы";
-        QTest::newRow("RLE skip beyond the picture") << makeBmp(2, 2, 8, 1, grey2, bytes({0, 2, 3, 0, 0, 1})) << "за пределы";
+        QTest::newRow("RLE skip beyond the picture") << makeBmp(2, 2, 8, 1, grey2, bytes({1, 1, 0, 2, 3, 0, 0, 1})) << "за пределы";
         QTest::newRow("RLE literal pixels beyond the row")
             << makeBmp(2, 2, 8, 1, grey2, bytes({0, 3, 1, 1, 1, 0, 0, 1})) << "за пределы";
         QTest::newRow("RLE literal pixels beyond the file") << makeBmp(2, 2, 8, 1, grey2, bytes({0, 4, 1})) << "обрезан";

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QTableView>
 #include <QTableWidget>
 #include <QtTest>
 #include <memory>
@@ -43,6 +44,16 @@ inline QStringList GridColumn(const QTableWidget *grid, int column)
     return texts;
 }
 
+// The texts of a column of a grid that shows a model (the field, standard and scale lists).
+inline QStringList GridColumn(const QTableView *grid, int column)
+{
+    QStringList texts;
+    const QAbstractItemModel *model = grid->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        texts << model->index(r, column).data().toString();
+    return texts;
+}
+
 // A click on an enabled button; a disabled one fails the test.
 inline void ClickControl(QObject *form, const char *name)
 {
@@ -53,7 +64,8 @@ inline void ClickControl(QObject *form, const char *name)
 
 inline void ChooseGridRow(QObject *form, const char *grid, int row)
 {
-    FindControl<QTableWidget>(form, grid)->setCurrentCell(row, 1);
+    QTableView *view = FindControl<QTableView>(form, grid);
+    view->setCurrentIndex(view->model()->index(row, 1));
 }
 
 inline void ChooseListItem(QObject *form, const char *combo, int item)

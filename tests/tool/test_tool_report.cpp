@@ -157,6 +157,8 @@ private slots:
                               QStringLiteral("PIC"), QStringLiteral("P Результат : Балл 5-Балл 5")}));
     }
 
+    // As in the workstation, the first standard of the list stays loaded and proposes the
+    // title; the project's values mean nothing in it, so no scale has results.
     void standardMissing()
     {
         const QString project = writeProject(QStringLiteral("чужой.gwb"), QStringLiteral("Пропавший"));
@@ -165,11 +167,12 @@ private slots:
                                      QStringLiteral("--out"), out, QStringLiteral("--sections"),
                                      QStringLiteral("tit,list,image,hist,tab,rez")});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-        QVERIFY2(run.err.contains(QStringLiteral("Пропавший.stn is missing")), qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("standard Пропавший is not loaded")), qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("Пропавший.stn")), qPrintable(run.err));
         QCOMPARE(reportContent(out),
-                 (QStringList{QStringLiteral("P Пропавший"), QStringLiteral("P Отчёт по полям :"),
+                 (QStringList{kTitle, QStringLiteral("P Отчёт по полям :"),
                               QStringLiteral("T №;Файл|1;Поле 1.jpg|2;Поле 2.jpg|3;Поле 3.jpg|4;Поле 4.jpg|5;Поле 5.jpg"),
-                              QStringLiteral("PIC"), QStringLiteral("P Поле 3.jpg"),
+                              QStringLiteral("PIC"), QStringLiteral("P Поле 3.jpg Увеличение x100"),
                               QStringLiteral("P Отчёт по шкалам: "), QStringLiteral("T Шкала;Результат")}));
     }
 

@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -42,9 +43,9 @@ private slots:
             QVERIFY2(QFileInfo(dir.path() + "/" + folder).isDir(), folder);
         QCOMPARE(form->windowTitle(), QStringLiteral("KORVANE Vistarel Gradix 2.1"));
         QCOMPARE(form->minimumSize(), QSize(920, 570));
-        QVERIFY(FindControl<QTableWidget>(form.get(), "SatdList")->isHidden());
-        QVERIFY(FindControl<QTableWidget>(form.get(), "ScalList")->isHidden());
-        QVERIFY(FindControl<QTableWidget>(form.get(), "ListIm")->isHidden());
+        QVERIFY(FindControl<QTableView>(form.get(), "SatdList")->isHidden());
+        QVERIFY(FindControl<QTableView>(form.get(), "ScalList")->isHidden());
+        QVERIFY(FindControl<QTableView>(form.get(), "ListIm")->isHidden());
         QVERIFY(!FindControl<QPushButton>(form.get(), "SetBall")->isEnabled());
         // Only "Добавить" under the standards and "Редактировать" under the scales stay enabled.
         QVERIFY(FindControl<QPushButton>(form.get(), "AddStdBut")->isEnabled());
@@ -63,13 +64,13 @@ private slots:
         QCOMPARE(pages->tabText(0), QStringLiteral("Стандарты"));
         QCOMPARE(pages->tabText(1), QStringLiteral("Эталоны"));
         QCOMPARE(pages->tabText(2), QStringLiteral("Данные"));
-        QCOMPARE(FindControl<QTableWidget>(form.get(), "ListIm")->horizontalHeaderItem(2)->text(),
+        QCOMPARE(FindControl<QTableView>(form.get(), "ListIm")->model()->headerData(2, Qt::Horizontal).toString(),
                  QStringLiteral("Значение"));
-        QCOMPARE(FindControl<QTableWidget>(form.get(), "ScalList")->columnWidth(2), 70);
+        QCOMPARE(FindControl<QTableView>(form.get(), "ScalList")->columnWidth(2), 70);
 
         // Every control can be found by a screen reader.
         for (QWidget *w : form->findChildren<QWidget *>()) {
-            if (qobject_cast<QAbstractButton *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QTableWidget *>(w))
+            if (qobject_cast<QAbstractButton *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QTableView *>(w))
                 QVERIFY2(!w->accessibleName().isEmpty() || !w->isVisibleTo(form.get()),
                          qPrintable(w->objectName()));
         }
@@ -96,7 +97,7 @@ private slots:
         QCOMPARE(form->centralWidget()->width(), 920);
         QCOMPARE(FindControl<QWidget>(form.get(), "ImagePanel")->width(), 459);
         QCOMPARE(FindControl<QWidget>(form.get(), "AnalizMode")->width(), 459);
-        QCOMPARE(FindControl<QTableWidget>(form.get(), "ListIm")->columnWidth(1), 333);
+        QCOMPARE(FindControl<QTableView>(form.get(), "ListIm")->columnWidth(1), 333);
         // The field view and the reference view have one size.
         QCOMPARE(FindControl<QScrollArea>(form.get(), "ScrollImage")->size(),
                  FindControl<QScrollArea>(form.get(), "ReferencePanel")->size());
@@ -112,15 +113,15 @@ private slots:
         const QStringList fields = WriteFieldPictures(dir.path(), 5);
         ScriptedPrompter prompter;
         auto form = StartMainForm(dir.path(), prompter);
-        QTableWidget *list = FindControl<QTableWidget>(form.get(), "ListIm");
-        QCOMPARE(GridColumn(FindControl<QTableWidget>(form.get(), "SatdList"), 1), QStringList{"Зерно"});
+        QTableView *list = FindControl<QTableView>(form.get(), "ListIm");
+        QCOMPARE(GridColumn(FindControl<QTableView>(form.get(), "SatdList"), 1), QStringList{"Зерно"});
         QCOMPARE(form->ImageButtonCount(), 3);
 
         prompter.expectOpenFiles(fields, QStringLiteral("Открыть изображение"));
         ClickControl(form.get(), "AddButton");
         QVERIFY(prompter.calls().back().filter.contains("*.jpg *.jpeg *.bmp"));
-        QCOMPARE(list->rowCount(), 5);
-        QCOMPARE(list->currentRow(), 0);
+        QCOMPARE(list->model()->rowCount(), 5);
+        QCOMPARE(list->currentIndex().row(), 0);
         QCOMPARE(GridColumn(list, 1),
                  QStringList({"field1.jpg", "field2.jpg", "field3.jpg", "field4.jpg", "field5.jpg"}));
         QVERIFY(FindControl<QPushButton>(form.get(), "SetBall")->isEnabled());
@@ -128,29 +129,29 @@ private slots:
         // 1, 1, 2, none, 3.
         FindControl<ReferenceStrip>(form.get(), "ScrollBut")->Button(0)->click();
         ClickControl(form.get(), "SetBall");
-        QCOMPARE(list->currentRow(), 1);
-        QCOMPARE(form->Fields().Current(), 1);
-        QCOMPARE(form->Fields().GetProjectStandardName(), QStringLiteral("Зерно")); // bound without a question
+        QCOMPARE(list->currentIndex().row(), 1);
+        QCOMPARE(form->Space().Fields().Current(), 1);
+        QCOMPARE(form->Space().Fields().GetProjectStandardName(), QStringLiteral("Зерно")); // bound without a question
         ClickControl(form.get(), "SetBall");
         ChooseListItem(form.get(), "ImageList", 1);
         QVERIFY(FindControl<ReferenceStrip>(form.get(), "ScrollBut")->Button(1)->isChecked());
         ClickControl(form.get(), "SetBall");
-        QCOMPARE(list->currentRow(), 3);
+        QCOMPARE(list->currentIndex().row(), 3);
         ChooseGridRow(form.get(), "ListIm", 4);
-        QCOMPARE(form->Fields().Current(), 4);
+        QCOMPARE(form->Space().Fields().Current(), 4);
         FindControl<ReferenceStrip>(form.get(), "ScrollBut")->Button(2)->click();
         QCOMPARE(FindControl<QComboBox>(form.get(), "ImageList")->currentText(), QStringLiteral("Б3"));
         ClickControl(form.get(), "SetBall");
-        QCOMPARE(list->currentRow(), 4); // the last row stays selected
+        QCOMPARE(list->currentIndex().row(), 4); // the last row stays selected
         QCOMPARE(GridColumn(list, 2), QStringList({"Б1", "Б1", "Б2", "-", "Б3"}));
         for (int i = 0; i < 5; ++i)
-            QCOMPARE(int(form->Fields().GetValue(i, 0)), QList<int>({1, 1, 2, 0, 3})[i]);
+            QCOMPARE(int(form->Space().Fields().GetValue(i, 0)), QList<int>({1, 1, 2, 0, 3})[i]);
 
         // Every assignment is already on disk: a crash now would lose nothing.
         FieldContainer kept;
         QVERIFY(kept.LoadFromFile(dir.path() + "/Data/data.gwb").ok());
         QCOMPARE(kept.Count(), 5);
-        QCOMPARE(kept.GetProjectStandardName(), form->Standard().GetStandardName());
+        QCOMPARE(kept.GetProjectStandardName(), form->Space().Standard().GetStandardName());
         for (int i = 0; i < 5; ++i)
             QCOMPARE(int(kept.GetValue(i, 0)), QList<int>({1, 1, 2, 0, 3})[i]);
 
@@ -173,39 +174,48 @@ private slots:
         QCOMPARE(WriteFixtureStandard(dir.path(), "A", "Первый", {kGrainScale}), QString());
         QCOMPARE(WriteFixtureStandard(dir.path(), "B", "Второй", {kGrainScale}), QString());
         const QStringList fields = WriteFieldPictures(dir.path(), 3);
+        {
+            // Field 1 has "Б2" under A, field 3 a value of another scale; field 2 is current.
+            QVERIFY(QDir().mkpath(dir.path() + "/Data"));
+            FieldContainer project;
+            for (const QString &field : fields)
+                project.AddField(field);
+            project.SetCurrentField(0);
+            project.SetValue(0, 2);
+            project.SetCurrentField(2);
+            project.SetValue(9, 4);
+            project.SetCurrentField(1);
+            project.SetProjectStandardName("A");
+            QVERIFY(project.SaveToFile(dir.path() + "/Data/data.gwb").ok());
+        }
         ScriptedPrompter prompter;
         auto form = StartMainForm(dir.path(), prompter);
-        QTableWidget *list = FindControl<QTableWidget>(form.get(), "ListIm");
-        prompter.expectOpenFiles(fields);
-        ClickControl(form.get(), "AddButton");
-        ChooseListItem(form.get(), "ImageList", 1);
-        ClickControl(form.get(), "SetBall");                // field 1 gets "Б2" under A
-        form->Fields().SetCurrentField(2);
-        form->Fields().SetValue(9, 4);                // a value of another scale
-        form->Fields().SetCurrentField(1);
+        QTableView *list = FindControl<QTableView>(form.get(), "ListIm");
+        QCOMPARE(GridColumn(list, 2), QStringList({"Б2", "-", "-"}));
+        QCOMPARE(list->currentIndex().row(), 1);
 
         ChooseGridRow(form.get(), "SatdList", 1);        // standard B
-        QCOMPARE(form->Standard().GetStandardName(), QStringLiteral("B"));
-        QCOMPARE(list->currentRow(), 0);             // the first field is current again
+        QCOMPARE(form->Space().Standard().GetStandardName(), QStringLiteral("B"));
+        QCOMPARE(list->currentIndex().row(), 0);             // the first field is current again
         QCOMPARE(GridColumn(list, 2), QStringList({"-", "-", "-"})); // the values belong to A
 
         const QString question = StandardChangeQuestion("A", "B");
         prompter.expectQuestion(question, QStringLiteral("Смена действующего стандарта"), false);
         ClickControl(form.get(), "SetBall");
         QCOMPARE(prompter.calls().back().text, question);
-        QCOMPARE(int(form->Fields().GetValue(0, 0)), 2);
-        QCOMPARE(int(form->Fields().GetValue(2, 9)), 4);
-        QCOMPARE(form->Fields().GetProjectStandardName(), QStringLiteral("A"));
-        QCOMPARE(list->currentRow(), 0);
+        QCOMPARE(int(form->Space().Fields().GetValue(0, 0)), 2);
+        QCOMPARE(int(form->Space().Fields().GetValue(2, 9)), 4);
+        QCOMPARE(form->Space().Fields().GetProjectStandardName(), QStringLiteral("A"));
+        QCOMPARE(list->currentIndex().row(), 0);
 
         prompter.expectQuestion(question, QStringLiteral("Смена действующего стандарта"), true);
         ChooseListItem(form.get(), "ImageList", 2);
         ClickControl(form.get(), "SetBall");
-        QCOMPARE(form->Fields().GetProjectStandardName(), QStringLiteral("B"));
-        QCOMPARE(int(form->Fields().GetValue(0, 0)), 3);
-        QCOMPARE(int(form->Fields().GetValue(2, 9)), 0); // every scale of every field was cleared
+        QCOMPARE(form->Space().Fields().GetProjectStandardName(), QStringLiteral("B"));
+        QCOMPARE(int(form->Space().Fields().GetValue(0, 0)), 3);
+        QCOMPARE(int(form->Space().Fields().GetValue(2, 9)), 0); // every scale of every field was cleared
         QCOMPARE(GridColumn(list, 2), QStringList({"Б3", "-", "-"}));
-        QCOMPARE(list->currentRow(), 1);
+        QCOMPARE(list->currentIndex().row(), 1);
         QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
         form->close();
     }
@@ -226,11 +236,11 @@ private slots:
 
         ScriptedPrompter prompter;
         auto form = StartMainForm(dir.path(), prompter);
-        QTableWidget *list = FindControl<QTableWidget>(form.get(), "ListIm");
+        QTableView *list = FindControl<QTableView>(form.get(), "ListIm");
         prompter.expectOpenFiles(fields);
         ClickControl(form.get(), "AddButton");
         ChooseGridRow(form.get(), "ScalList", 1);
-        QCOMPARE(form->Standard().GetCurrentScaleIndex(), 1);
+        QCOMPARE(form->Space().Standard().GetCurrentScaleIndex(), 1);
         QCOMPARE(form->ImageButtonCount(), 4);
         ChooseListItem(form.get(), "ImageList", 1);
         ClickControl(form.get(), "SetBall");
@@ -251,7 +261,7 @@ private slots:
         prompter.expectQuestion(QStringLiteral("Закрыть все изображения?"), QStringLiteral("Очистка изображений"), true);
         ClickControl(form.get(), "RemAllButton");
         QVERIFY(list->isHidden());
-        QCOMPARE(form->Fields().Count(), 0);
+        QCOMPARE(form->Space().Fields().Count(), 0);
         ChooseListItem(form.get(), "ComboDiop", 3);
         ChooseGridRow(form.get(), "ScalList", 0);
 
@@ -260,12 +270,12 @@ private slots:
         QVERIFY(!list->isHidden());
         QCOMPARE(GridColumn(list, 1), QStringList({"field1.jpg", "field2.jpg", "field3.jpg"}));
         QCOMPARE(GridColumn(list, 2), QStringList({"О2", "О4", "-"}));
-        QCOMPARE(form->Fields().GetProjectStandardName(), QStringLiteral("Сталь"));
-        QCOMPARE(FindControl<QTableWidget>(form.get(), "ScalList")->currentRow(), 1);
-        QCOMPARE(form->Standard().GetCurrentScaleIndex(), 1);
+        QCOMPARE(form->Space().Fields().GetProjectStandardName(), QStringLiteral("Сталь"));
+        QCOMPARE(FindControl<QTableView>(form.get(), "ScalList")->currentIndex().row(), 1);
+        QCOMPARE(form->Space().Standard().GetCurrentScaleIndex(), 1);
         QCOMPARE(FindControl<QComboBox>(form.get(), "ImageList")->currentText(), QStringLiteral("О3"));
         QVERIFY(FindControl<ReferenceStrip>(form.get(), "ScrollBut")->Button(2)->isChecked());
-        QCOMPARE(form->ChosenReferenceIndex(), 2);
+        QCOMPARE(form->Space().ChosenReference(), 2);
         QCOMPARE(FindControl<QComboBox>(form.get(), "ComboDiop")->currentIndex(), 2);
         QCOMPARE(form->ZoomFactor(), 0.5f);
         // The scale's 0.5 мкм matches two magnification scales: the later one is chosen.
@@ -313,10 +323,10 @@ private slots:
 
         ScriptedPrompter prompter;
         auto form = StartMainForm(dir.path(), prompter, {argument});
-        QTableWidget *list = FindControl<QTableWidget>(form.get(), "ListIm");
+        QTableView *list = FindControl<QTableView>(form.get(), "ListIm");
         QVERIFY(!list->isHidden());
         QCOMPARE(GridColumn(list, 2), QStringList({"-", "-"}));
-        QCOMPARE(form->Standard().GetStandardName(), QStringLiteral("Зерно"));
+        QCOMPARE(form->Space().Standard().GetStandardName(), QStringLiteral("Зерно"));
         QVERIFY(form->Results().statTable()->isHidden());
         form->close();
         FieldContainer written;
@@ -333,8 +343,8 @@ private slots:
         ScriptedPrompter prompter;
         prompter.expectError(QStringLiteral("нет.gwb"));
         auto form = StartMainForm(dir.path(), prompter, {dir.path() + "/нет.gwb"});
-        QVERIFY(FindControl<QTableWidget>(form.get(), "ListIm")->isHidden());
-        QCOMPARE(form->Fields().Count(), 0);
+        QVERIFY(FindControl<QTableView>(form.get(), "ListIm")->isHidden());
+        QCOMPARE(form->Space().Fields().Count(), 0);
         form->close();
         QVERIFY(!QFile::exists(dir.path() + "/нет.gwb"));
         QCOMPARE(QFileInfo(dir.path() + "/Data/data.gwb").size(), qint64(562136));
@@ -364,18 +374,18 @@ private slots:
         prompter.expectError(QStringLiteral("data.gwb"));
         auto form = StartMainForm(dir.path(), prompter);
         QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
-        QVERIFY(!form->StandardLoaded());
-        QVERIFY(FindControl<QTableWidget>(form.get(), "ListIm")->isHidden());
+        QVERIFY(!form->Space().StandardLoaded());
+        QVERIFY(FindControl<QTableView>(form.get(), "ListIm")->isHidden());
 
         // Choosing the good standard works; choosing the damaged one again keeps it.
         ChooseGridRow(form.get(), "SatdList", 1);
-        QCOMPARE(form->Standard().GetStandardName(), QStringLiteral("Целый"));
+        QCOMPARE(form->Space().Standard().GetStandardName(), QStringLiteral("Целый"));
         QCOMPARE(form->ImageButtonCount(), 3);
         prompter.expectError(QStringLiteral("Битый.stn"));
         ChooseGridRow(form.get(), "SatdList", 0);
-        QCOMPARE(form->Standard().GetStandardName(), QStringLiteral("Целый"));
+        QCOMPARE(form->Space().Standard().GetStandardName(), QStringLiteral("Целый"));
         QCOMPARE(form->ImageButtonCount(), 3);
-        QCOMPARE(FindControl<QTableWidget>(form.get(), "SatdList")->currentRow(), 1); // the row of the loaded one
+        QCOMPARE(FindControl<QTableView>(form.get(), "SatdList")->currentIndex().row(), 1); // the row of the loaded one
 
         // A damaged project chosen with "Загрузить" leaves the listed fields as they are.
         const QByteArray refused = ReadWholeFile(damagedProject.fileName());
@@ -388,9 +398,9 @@ private slots:
         prompter.expectOpenFile(damagedCopy);
         prompter.expectError(QStringLiteral("битый.gwb"));
         ClickControl(form.get(), "LoadButton");
-        QVERIFY(!FindControl<QTableWidget>(form.get(), "ListIm")->isHidden());
-        QCOMPARE(form->Fields().Count(), 2);
-        QCOMPARE(form->FieldCount(), 2);
+        QVERIFY(!FindControl<QTableView>(form.get(), "ListIm")->isHidden());
+        QCOMPARE(form->Space().Fields().Count(), 2);
+        QCOMPARE(form->Space().FieldCount(), 2);
         QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
 
         // The first change writes the workspace over the refused project and keeps its
@@ -434,7 +444,7 @@ private slots:
         QCOMPARE(form->FieldBitmap().size(), QSize(256, 256));
         QVERIFY(info->text() != QStringLiteral("Изображение"));
         // The fields stay in the project.
-        QCOMPARE(form->Fields().Count(), 3);
+        QCOMPARE(form->Space().Fields().Count(), 3);
         QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
         form->close();
     }
@@ -508,14 +518,14 @@ private slots:
         ChooseListItem(form.get(), "ImageList", 1);      // "Б3" is reference 2
         QVERIFY(strip->Button(2)->isChecked());
         int s = -1, j = -1;
-        form->Standard().GetCurrentIndices(s, j);
+        form->Space().Standard().GetCurrentIndices(s, j);
         QCOMPARE(j, 2);
         ClickControl(form.get(), "SetBall");
-        QCOMPARE(int(form->Fields().GetValue(0, 0)), 3);
+        QCOMPARE(int(form->Space().Fields().GetValue(0, 0)), 3);
         strip->Button(0)->click();
         QCOMPARE(names->currentIndex(), 0);
         ClickControl(form.get(), "SetBall");
-        QCOMPARE(GridColumn(FindControl<QTableWidget>(form.get(), "ListIm"), 2), QStringList({"Б3", "Б1"}));
+        QCOMPARE(GridColumn(FindControl<QTableView>(form.get(), "ListIm"), 2), QStringList({"Б3", "Б1"}));
         QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
         form->close();
     }
@@ -527,25 +537,25 @@ private slots:
         const QStringList fields = WriteFieldPictures(dir.path(), 5);
         ScriptedPrompter prompter;
         auto form = StartMainForm(dir.path(), prompter);
-        QTableWidget *list = FindControl<QTableWidget>(form.get(), "ListIm");
+        QTableView *list = FindControl<QTableView>(form.get(), "ListIm");
         prompter.expectOpenFiles(fields.mid(0, 3));
         ClickControl(form.get(), "AddButton");
         prompter.expectOpenFiles(fields.mid(3));
         ClickControl(form.get(), "AddButton");
-        QCOMPARE(list->currentRow(), 3); // the first of the two added
-        QCOMPARE(form->Fields().GetCurrentFieldPath(), fields[3]);
+        QCOMPARE(list->currentIndex().row(), 3); // the first of the two added
+        QCOMPARE(form->Space().Fields().GetCurrentFieldPath(), fields[3]);
 
         ChooseGridRow(form.get(), "ListIm", 2);
         ClickControl(form.get(), "RemButton");
-        QCOMPARE(list->currentRow(), 1);
-        QCOMPARE(form->Fields().Current(), 1);
+        QCOMPARE(list->currentIndex().row(), 1);
+        QCOMPARE(form->Space().Fields().Current(), 1);
         QCOMPARE(GridColumn(list, 0), QStringList({"1", "2", "3", "4"}));
         QCOMPARE(GridColumn(list, 1), QStringList({"field1.jpg", "field2.jpg", "field4.jpg", "field5.jpg"}));
-        QCOMPARE(form->Fields().GetFieldPath(2), fields[3]);
+        QCOMPARE(form->Space().Fields().GetFieldPath(2), fields[3]);
 
         prompter.expectQuestion(QStringLiteral("Закрыть все изображения?"), QStringLiteral("Очистка изображений"), false);
         ClickControl(form.get(), "RemAllButton");
-        QCOMPARE(form->Fields().Count(), 4);
+        QCOMPARE(form->Space().Fields().Count(), 4);
         QVERIFY(!list->isHidden());
 
         ChooseGridRow(form.get(), "ListIm", 0);

@@ -126,8 +126,8 @@ private slots:
         Scripts scripts;
         auto form = StartMainForm(dir.path(), prompter);
         scripts.InstallOn(*form);
-        QTableWidget *standards = FindControl<QTableWidget>(form.get(), "SatdList");
-        QTableWidget *scales = FindControl<QTableWidget>(form.get(), "ScalList");
+        QTableView *standards = FindControl<QTableView>(form.get(), "SatdList");
+        QTableView *scales = FindControl<QTableView>(form.get(), "ScalList");
 
         QStringList offered;
         scripts.standart.accept([&](TStandartDialog &d) {
@@ -137,13 +137,13 @@ private slots:
         ClickControl(form.get(), "AddStdBut");
         QCOMPARE(offered, (QStringList{QStringLiteral("Стандарт"), QStringLiteral("Название")}));
         QVERIFY(!standards->isHidden());
-        QCOMPARE(form->StandardCount(), 1);
+        QCOMPARE(form->Space().StandardCount(), 1);
         QCOMPARE(GridColumn(standards, 0), QStringList{"1"});
         QCOMPARE(GridColumn(standards, 1), QStringList{"Сталь"});
         QCOMPARE(GridColumn(standards, 2), QStringList{"Конструкционная сталь"});
-        QCOMPARE(standards->currentRow(), 0);
-        QVERIFY(form->StandardLoaded());
-        QCOMPARE(form->Standard().GetStandardName(), QStringLiteral("Сталь"));
+        QCOMPARE(standards->currentIndex().row(), 0);
+        QVERIFY(form->Space().StandardLoaded());
+        QCOMPARE(form->Space().Standard().GetStandardName(), QStringLiteral("Сталь"));
         const QString file = dir.path() + "/Stencil/Сталь.stn";
         QCOMPARE(QFileInfo(file).size(), qint64(514276));
         QVERIFY(IsCurrentStandardFormat(ReadWholeFile(file)));
@@ -175,8 +175,8 @@ private slots:
 
         ScriptedPrompter again;
         auto second = StartMainForm(dir.path(), again);
-        QCOMPARE(GridColumn(FindControl<QTableWidget>(second.get(), "SatdList"), 1), QStringList{"Сталь"});
-        QTableWidget *scalesAgain = FindControl<QTableWidget>(second.get(), "ScalList");
+        QCOMPARE(GridColumn(FindControl<QTableView>(second.get(), "SatdList"), 1), QStringList{"Сталь"});
+        QTableView *scalesAgain = FindControl<QTableView>(second.get(), "ScalList");
         QVERIFY(!scalesAgain->isHidden());
         QCOMPARE(GridColumn(scalesAgain, 1), QStringList{"Зерно"});
         QCOMPARE(GridColumn(scalesAgain, 2), QStringList{"250"});
@@ -209,7 +209,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(stencil + "A"));
         QVERIFY(!QFileInfo::exists(stencil + "A.stn"));
         QCOMPARE(ReadStandard(stencil + "B.stn").Title, QStringLiteral("Новое название"));
-        QTableWidget *standards = FindControl<QTableWidget>(form.get(), "SatdList");
+        QTableView *standards = FindControl<QTableView>(form.get(), "SatdList");
         QCOMPARE(GridColumn(standards, 1), QStringList{"B"});
         QCOMPARE(GridColumn(standards, 2), QStringList{"Новое название"});
 
@@ -243,10 +243,10 @@ private slots:
             });
         ClickControl(form.get(), "AddStdBut");
         QCOMPARE(typedAgain, QStringLiteral("A|Копия"));
-        QCOMPARE(GridColumn(FindControl<QTableWidget>(form.get(), "SatdList"), 1), (QStringList{"A", "B", "a"}));
-        QCOMPARE(form->StandardCount(), 3);
-        QCOMPARE(FindControl<QTableWidget>(form.get(), "SatdList")->currentRow(), 2);
-        QCOMPARE(form->Standard().GetStandardName(), QStringLiteral("a"));
+        QCOMPARE(GridColumn(FindControl<QTableView>(form.get(), "SatdList"), 1), (QStringList{"A", "B", "a"}));
+        QCOMPARE(form->Space().StandardCount(), 3);
+        QCOMPARE(FindControl<QTableView>(form.get(), "SatdList")->currentIndex().row(), 2);
+        QCOMPARE(form->Space().Standard().GetStandardName(), QStringLiteral("a"));
         QCOMPARE(ReadWholeFile(dir.path() + "/Stencil/A.stn"), before);
 
         // Renaming B to A is refused too; cancelling the dialog then changes nothing.
@@ -254,7 +254,7 @@ private slots:
         prompter.expectError(StandardTaken);
         scripts.standart.accept(FillStandard(QStringLiteral("A"), QStringLiteral("Второй"))).cancel();
         ClickControl(form.get(), "EditStdBut");
-        QCOMPARE(GridColumn(FindControl<QTableWidget>(form.get(), "SatdList"), 1), (QStringList{"A", "B", "a"}));
+        QCOMPARE(GridColumn(FindControl<QTableView>(form.get(), "SatdList"), 1), (QStringList{"A", "B", "a"}));
         QVERIFY(QFileInfo::exists(dir.path() + "/Stencil/B.stn"));
         VERIFY_NO_PROBLEMS(prompter, scripts);
         form->close();
@@ -270,7 +270,7 @@ private slots:
         Scripts scripts;
         auto form = StartMainForm(dir.path(), prompter);
         scripts.InstallOn(*form);
-        QTableWidget *scales = FindControl<QTableWidget>(form.get(), "ScalList");
+        QTableView *scales = FindControl<QTableView>(form.get(), "ScalList");
 
         // "Определить" takes the pixel size of the references from the "Масштаб" dialog.
         QString label;
@@ -288,8 +288,8 @@ private slots:
         ClickControl(form.get(), "AddScalBut");
         QCOMPARE(label, QStringLiteral("1:0,2500 нм"));
         QCOMPARE(GridColumn(scales, 1), (QStringList{"k1", "k2", "k3"}));
-        QCOMPARE(scales->currentRow(), 2);
-        QCOMPARE(form->Standard().GetCurrentScaleIndex(), 2);
+        QCOMPARE(scales->currentIndex().row(), 2);
+        QCOMPARE(form->Space().Standard().GetCurrentScaleIndex(), 2);
         const StandardFileRecord added = ReadStandard(dir.path() + "/Stencil/A.stn");
         QCOMPARE(added.Scales[2].PixelSize, double(0.25f));
         QCOMPARE(added.Scales[2].Unit, 2);
@@ -310,15 +310,15 @@ private slots:
         ClickControl(form.get(), "RemScalBut");
         QCOMPARE(GridColumn(scales, 1), (QStringList{"k1", "k3"}));
         QVERIFY(!QFileInfo::exists(dir.path() + "/Stencil/A/k2"));
-        QCOMPARE(form->ImageButtonCount(), form->Standard().GetImageCount(form->Standard().GetCurrentScaleIndex()));
+        QCOMPARE(form->ImageButtonCount(), form->Space().Standard().GetImageCount(form->Space().Standard().GetCurrentScaleIndex()));
 
         // Deleting the last standard leaves only "Добавить" and the scale's "Редактировать".
         prompter.expectQuestion(QStringLiteral("ВНИМАНИЕ! Стандарт A и все входящие в него шкалы будут удалены! "
                                                "Продолжить?"),
                                 QStringLiteral("Удаление шкалы"), true);
         ClickControl(form.get(), "DelStdBut");
-        QCOMPARE(form->StandardCount(), 0);
-        QVERIFY(FindControl<QTableWidget>(form.get(), "SatdList")->isHidden());
+        QCOMPARE(form->Space().StandardCount(), 0);
+        QVERIFY(FindControl<QTableView>(form.get(), "SatdList")->isHidden());
         QVERIFY(scales->isHidden());
         QVERIFY(!QFileInfo::exists(dir.path() + "/Stencil/A.stn"));
         QVERIFY(!QFileInfo::exists(dir.path() + "/Stencil/A"));
@@ -435,7 +435,7 @@ private slots:
         QCOMPARE(calibrated, QStringLiteral("0,2000 мкм"));
         QCOMPARE(Items(mastList), (QStringList{"Масштаб не задан", "x100", "x250"}));
         QCOMPARE(mastList->currentIndex(), 2);
-        QCOMPARE(form->MagnificationScales().Scales[1].PixelSize, double(0.2f));
+        QCOMPARE(form->Space().MagnificationScales().Scales[1].PixelSize, double(0.2f));
 
         // Editing shows the pixel size as "0.0000" and keeps the item selected.
         QString shown;
@@ -471,7 +471,7 @@ private slots:
         QComboBox *mastAgain = FindControl<QComboBox>(second.get(), "MastList");
         QCOMPARE(Items(mastAgain), (QStringList{"Масштаб не задан", "x250 (проверен)"}));
         QCOMPARE(mastAgain->currentIndex(), 1);
-        QCOMPARE(second->MagnificationScales().Scales[0].PixelSize, double(0.25f));
+        QCOMPARE(second->Space().MagnificationScales().Scales[0].PixelSize, double(0.25f));
         second->close();
         QVERIFY2(again.problems().isEmpty(), qPrintable(again.problems().join('\n')));
     }

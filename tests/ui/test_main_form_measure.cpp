@@ -44,11 +44,11 @@ public:
 
 // A working folder with a standard whose grading scale has references of 1 мкм per pixel,
 // a magnification scale "x100" of 0.5 мкм per pixel (not selected) and field pictures.
-struct Workspace {
+struct MeasureFolder {
     QTemporaryDir dir;
     QStringList fields;
 
-    explicit Workspace(const QSize &fieldSize = QSize(400, 300), int fieldCount = 1)
+    explicit MeasureFolder(const QSize &fieldSize = QSize(400, 300), int fieldCount = 1)
     {
         const FixtureScale grain{"Зерно", "Величина зерна", 1.0f, 3, 100, {"Б1", "Б2"}, QSize(64, 48), {}};
         if (!WriteFixtureStandard(dir.path(), "Сталь", "Сталь", {grain}).isEmpty())
@@ -81,7 +81,7 @@ QImage Shown(TMainForm &form)
 void MakeReferenceFitOneHalf(TMainForm &form)
 {
     const QSize panel = FindControl<QScrollArea>(&form, "ReferencePanel")->size();
-    const QString path = form.Standard().GetImagePath();
+    const QString path = form.Space().Standard().GetImagePath();
     QCOMPARE(WriteFixturePicture(path, QSize(2 * (panel.width() - 6), 2 * (panel.height() - 6)), Qt::darkGreen),
              QString());
     form.ShowReferenceFile(path);
@@ -108,7 +108,7 @@ class MainFormMeasureTest : public QObject {
 private slots:
     void lineToolTakesTheWholeWindow()
     {
-        Workspace w;
+        MeasureFolder w;
         ScriptedPrompter prompter;
         auto form = StartMainForm(w.path(), prompter);
         prompter.expectOpenFiles(w.fields);
@@ -122,7 +122,7 @@ private slots:
         QToolButton *pointer = FindControl<QToolButton>(form.get(), "ToolButtonPointer");
         QToolButton *line = FindControl<QToolButton>(form.get(), "ToolButtonLine");
         QVERIFY(pointer->isChecked());
-        QCOMPARE(form->ToolMode(), 0);
+        QCOMPARE(form->Tool(), ToolMode::Pointer);
         const float fit = form->ReferenceFit();
         // Matched to the references: 0.5 мкм against 1 мкм per pixel.
         const QSize matched(int(400 * 0.5L * fit), int(300 * 0.5L * fit));
@@ -130,7 +130,7 @@ private slots:
         const QSize pointerScroll = scroll->size();
 
         ClickControl(form.get(), "ToolButtonLine");
-        QCOMPARE(form->ToolMode(), 1);
+        QCOMPARE(form->Tool(), ToolMode::Line);
         QVERIFY(line->isChecked());
         QVERIFY(!pointer->isChecked());
         QVERIFY(pages->isHidden());
@@ -141,7 +141,7 @@ private slots:
         QCOMPARE(image->size(), QSize(int(400 * fit), int(300 * fit)));
 
         ClickControl(form.get(), "ToolButtonPointer");
-        QCOMPARE(form->ToolMode(), 0);
+        QCOMPARE(form->Tool(), ToolMode::Pointer);
         QVERIFY(pointer->isChecked());
         QVERIFY(!pages->isHidden());
         QCOMPARE(panel->width(), client->width() / 2 - 1);
@@ -178,7 +178,7 @@ private slots:
         QFETCH(QPoint, from);
         QFETCH(QPoint, to);
         QFETCH(QString, text);
-        Workspace w;
+        MeasureFolder w;
         WatchingPrompter prompter;
         auto form = StartMainForm(w.path(), prompter);
         prompter.expectOpenFiles(w.fields);
@@ -223,7 +223,7 @@ private slots:
 
     void aReleaseWithoutAPressMeasuresNothing()
     {
-        Workspace w;
+        MeasureFolder w;
         ScriptedPrompter prompter;
         auto form = StartMainForm(w.path(), prompter);
         prompter.expectOpenFiles(w.fields);
@@ -238,7 +238,7 @@ private slots:
 
     void draggingPansBothViews()
     {
-        Workspace w(QSize(3000, 2000));
+        MeasureFolder w(QSize(3000, 2000));
         ScriptedPrompter prompter;
         auto form = StartMainForm(w.path(), prompter);
         prompter.expectOpenFiles(w.fields);
@@ -291,7 +291,7 @@ private slots:
 
     void scaleBarDefaultsWithoutASettingsFile()
     {
-        Workspace w;
+        MeasureFolder w;
         ScriptedPrompter prompter;
         auto form = StartMainForm(w.path(), prompter);
         prompter.expectOpenFiles(w.fields);
@@ -299,12 +299,12 @@ private slots:
         QVERIFY(MenuItem(*form, "pm1")->isChecked());
         QVERIFY(!MenuItem(*form, "pm2")->isChecked());
         QVERIFY(!MenuItem(*form, "pm3")->isChecked());
-        QVERIFY(!form->ScaleBarVisible());
+        QVERIFY(!form->Space().ScaleBarVisible());
         const QImage plain = Shown(*form);
         QCOMPARE(plain.size(), QSize(400, 300));
 
         ClickControl(form.get(), "ToolButton3");
-        QVERIFY(form->ScaleBarVisible());
+        QVERIFY(form->Space().ScaleBarVisible());
         QVERIFY(FindControl<QToolButton>(form.get(), "ToolButton3")->isChecked());
         // A 100.00 мкм segment in black (the decimal separator is the system's): one
         // division of 100 field pixels at x(1/1) without a magnification scale.
@@ -318,7 +318,7 @@ private slots:
         QVERIFY(!QFile::exists(w.GridFile()));
 
         ClickControl(form.get(), "ToolButton3");
-        QVERIFY(!form->ScaleBarVisible());
+        QVERIFY(!form->Space().ScaleBarVisible());
         QCOMPARE(Shown(*form), plain);
         QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
         form->close();
@@ -327,7 +327,7 @@ private slots:
 
     void scaleBarMenuChangesAreStoredAndRead()
     {
-        Workspace w;
+        MeasureFolder w;
         ScriptedPrompter prompter;
         DialogScript<TSetScaleForm> setScale;
         auto form = StartMainForm(w.path(), prompter);
@@ -382,17 +382,17 @@ private slots:
         auto second = StartMainForm(w.path(), again);
         QVERIFY(MenuItem(*second, "pm3")->isChecked());
         QVERIFY(!MenuItem(*second, "pm2")->isChecked());
-        QCOMPARE(int(second->ScaleBar().Kind), 3);
-        QCOMPARE(second->ScaleBar().DivisionValue, 20.0);
-        QCOMPARE(second->ScaleBar().DivisionUnit, 4);
-        QCOMPARE(second->ScaleBar().Color(), chosen);
-        QVERIFY(!second->ScaleBarVisible()); // never stored
+        QCOMPARE(int(second->Space().ScaleBar().Kind), 3);
+        QCOMPARE(second->Space().ScaleBar().DivisionValue, 20.0);
+        QCOMPARE(second->Space().ScaleBar().DivisionUnit, 4);
+        QCOMPARE(second->Space().ScaleBar().Color(), chosen);
+        QVERIFY(!second->Space().ScaleBarVisible()); // never stored
         second->close();
     }
 
     void overlayOnALargeFieldInView()
     {
-        Workspace w(QSize(3000, 2000));
+        MeasureFolder w(QSize(3000, 2000));
         ScriptedPrompter prompter;
         auto form = StartMainForm(w.path(), prompter);
         prompter.expectOpenFiles(w.fields);
@@ -417,16 +417,16 @@ private slots:
 
     void aMissingFieldSwitchesTheScaleBarOff()
     {
-        Workspace w;
+        MeasureFolder w;
         ScriptedPrompter prompter;
         auto form = StartMainForm(w.path(), prompter);
         prompter.expectOpenFiles({w.fields[0], w.path() + "/Image/нет.jpg"});
         ClickControl(form.get(), "AddButton");
         ClickControl(form.get(), "ToolButton3");
-        QVERIFY(form->ScaleBarVisible());
+        QVERIFY(form->Space().ScaleBarVisible());
         ChooseGridRow(form.get(), "ListIm", 1);
         QVERIFY(form->PlaceholderShown());
-        QVERIFY(!form->ScaleBarVisible());
+        QVERIFY(!form->Space().ScaleBarVisible());
         QVERIFY(!FindControl<QToolButton>(form.get(), "ToolButton3")->isChecked());
         QVERIFY(!FieldView(*form)->HasOverlay());
         form->close();

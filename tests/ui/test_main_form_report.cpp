@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -95,16 +96,16 @@ public:
             ChooseListItem(form.get(), "ImageList", reference);
             FindControl<QPushButton>(form.get(), "SetBall")->click();
         }
-        grid("ScalList")->setCurrentCell(1, 1);
-        grid("ListIm")->setCurrentCell(0, 1);
+        grid("ScalList")->setCurrentIndex(grid("ScalList")->model()->index(1, 1));
+        grid("ListIm")->setCurrentIndex(grid("ListIm")->model()->index(0, 1));
         ChooseListItem(form.get(), "ImageList", 3);
         FindControl<QPushButton>(form.get(), "SetBall")->click();
-        grid("ScalList")->setCurrentCell(0, 1);
-        grid("ListIm")->setCurrentCell(1, 1);
+        grid("ScalList")->setCurrentIndex(grid("ScalList")->model()->index(0, 1));
+        grid("ListIm")->setCurrentIndex(grid("ListIm")->model()->index(1, 1));
         ChooseListItem(form.get(), "MastList", 1);
     }
 
-    QTableWidget *grid(const char *name) { return FindControl<QTableWidget>(form.get(), name); }
+    QTableView *grid(const char *name) { return FindControl<QTableView>(form.get(), name); }
     void clickReport() { FindControl<QToolButton>(form.get(), "ToolButtonReport")->click(); }
     QStringList reports() const
     {
@@ -145,11 +146,11 @@ private slots:
                               "P Лаборант Иванова"}));
 
         // The workspace is as it was: the current scale, its strip and value column.
-        QCOMPARE(w.form->Standard().GetCurrentScaleIndex(), 0);
-        QCOMPARE(w.grid("ScalList")->currentRow(), 0);
+        QCOMPARE(w.form->Space().Standard().GetCurrentScaleIndex(), 0);
+        QCOMPARE(w.grid("ScalList")->currentIndex().row(), 0);
         QCOMPARE(w.form->ImageButtonCount(), 3);
         QCOMPARE(GridColumn(w.grid("ListIm"), 2), valuesBefore);
-        QCOMPARE(w.grid("ListIm")->currentRow(), 1);
+        QCOMPARE(w.grid("ListIm")->currentIndex().row(), 1);
         QVERIFY2(w.prompter.problems().isEmpty(), qPrintable(w.prompter.problems().join('\n')));
         w.form->close();
     }
@@ -195,7 +196,7 @@ private slots:
     void scaleBarAndNoApplication()
     {
         ReportWindow w;
-        w.form->SetScaleBarVisible(true);
+        w.form->Space().SetScaleBarVisible(true);
         auto viewer = std::make_unique<FakeViewer>(&w.opened);
         viewer->application.clear();
         w.form->SetReportViewer(std::move(viewer));

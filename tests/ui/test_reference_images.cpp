@@ -120,7 +120,7 @@ private slots:
         b.Add({b.Source(QStringLiteral("1.jpg"), 600, 300, Qt::red), b.Source(QStringLiteral("2.bmp"), 100, 50, Qt::blue)});
         b.VerifyPrompts();
         QCOMPARE(b.ListedNames(), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
-        QCOMPARE(b.form.ImageList()->currentRow(), 1);
+        QCOMPARE(b.form.ImageList()->currentIndex().row(), 1);
         QVERIFY(!b.form.ImageList()->isHidden());
         QCOMPARE(b.CurrentImage(), 1);
         QVERIFY(b.form.DelButton()->isEnabled());
@@ -219,7 +219,7 @@ private slots:
             b.form.RePozitionDown()->click();
         QCOMPARE(b.ListedNames(), order);
         QCOMPARE(b.StoredNames(), order);
-        QCOMPARE(b.form.ImageList()->currentRow(), selected);
+        QCOMPARE(b.form.ImageList()->currentIndex().row(), selected);
         QCOMPARE(b.CurrentImage(), selected);
         QCOMPARE(FolderSnapshot(b.dir.path()), before);
         b.VerifyPrompts();
@@ -241,7 +241,7 @@ private slots:
         b.form.DelButtonClick();
         QVERIFY(!QFileInfo::exists(b.ScaleFile(QStringLiteral("2.bmp"))));
         QCOMPARE(b.ListedNames(), (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
-        QCOMPARE(b.form.ImageList()->currentRow(), 0);
+        QCOMPARE(b.form.ImageList()->currentIndex().row(), 0);
         QCOMPARE(b.CurrentImage(), 0);
         QVERIFY(qRed(b.form.sImage()->pixmap().toImage().pixel(100, 100)) > 200);
         b.VerifyPrompts();
@@ -280,7 +280,7 @@ private slots:
         QCOMPARE(b.StoredNames().mid(97), (QStringList{QStringLiteral("n2"), QStringLiteral("n1"), QStringLiteral("n3")}));
         QVERIFY(!QFileInfo::exists(b.ScaleFile(QStringLiteral("n4.bmp"))));
         QVERIFY(!b.form.AddButton()->isEnabled());
-        QCOMPARE(b.form.ImageList()->currentRow(), 99);
+        QCOMPARE(b.form.ImageList()->currentIndex().row(), 99);
 
         b.prompter.expectQuestion(QStringLiteral("Удалить эталон n3?"), QStringLiteral("Удаление эталона"), true);
         b.form.DelButtonClick();

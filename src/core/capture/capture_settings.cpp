@@ -22,24 +22,12 @@ constexpr int CropOnOffset = 32;
 constexpr int CropWidthOffset = 36;
 static_assert(CropWidthOffset + 4 == CaptureSettings::FileSize, "the capture settings are 40 bytes");
 
-// The scale lists hold "100", "50", "25", "10".
-constexpr int ScaleItems = 4;
 constexpr int MinMarkStep = 1, MaxMarkStep = 10;
 constexpr int MinCropWidth = 1, MaxCropWidth = 30;
 
 // "Config/Capture.stp": the two mirror flags lead a block that is otherwise reserved.
 constexpr int FlipVerticalOffset = 0;
 constexpr int FlipHorizontalOffset = 1;
-
-Outcome damaged(const QString &path, const QString &fault)
-{
-    return Outcome::failure(QStringLiteral("Файл настроек съёмки %1 повреждён: %2").arg(quotedFileName(path), fault));
-}
-
-QString outOfRange(const QString &what, int value, int low, int high)
-{
-    return QStringLiteral("%1 %2 вне допустимых пределов %3..%4.").arg(what).arg(value).arg(low).arg(high);
-}
 
 } // namespace
 
@@ -86,22 +74,11 @@ Outcome CaptureSettings::Load(const QString &path, bool *missing)
     s.CropWidth = r.i32(CropWidthOffset);
 
     // Device, size, input and standard select entries of lists that are filled only when
-    // a device is open; the caller checks them against those lists. Here they need only
-    // be indexes at all.
-    const struct { const char *what; int32_t value; } deviceIndexes[] = {
-        {"Номер устройства", s.DeviceIndex}, {"Номер размера кадра", s.SizeIndex},
-        {"Номер входа", s.InputIndex}, {"Номер стандарта ТВ сигнала", s.StandardIndex},
-    };
-    for (const auto &d : deviceIndexes)
-        if (d.value < 0) return damaged(path, QStringLiteral("%1 %2 отрицателен.").arg(QString::fromUtf8(d.what)).arg(d.value));
-    if (s.PreviewIndex < 0 || s.PreviewIndex >= ScaleItems)
-        return damaged(path, outOfRange(QStringLiteral("Номер масштаба просмотра"), s.PreviewIndex, 0, ScaleItems - 1));
-    if (s.SaveIndex < 0 || s.SaveIndex >= ScaleItems)
-        return damaged(path, outOfRange(QStringLiteral("Номер масштаба сохранения"), s.SaveIndex, 0, ScaleItems - 1));
-    if (s.MarkStep < MinMarkStep || s.MarkStep > MaxMarkStep)
-        return damaged(path, outOfRange(QStringLiteral("Диаметр метки"), s.MarkStep, MinMarkStep, MaxMarkStep));
-    if (s.CropWidth < MinCropWidth || s.CropWidth > MaxCropWidth)
-        return damaged(path, outOfRange(QStringLiteral("Ширина обрезки"), s.CropWidth, MinCropWidth, MaxCropWidth));
+    // a device is open, and a scale index outside the four items selects none: the wizard
+    // ignores such indexes when it applies them, so they are kept as stored. A spin value
+    // outside its range takes the default.
+    if (s.MarkStep < MinMarkStep || s.MarkStep > MaxMarkStep) s.MarkStep = CaptureSettings().MarkStep;
+    if (s.CropWidth < MinCropWidth || s.CropWidth > MaxCropWidth) s.CropWidth = CaptureSettings().CropWidth;
     *this = s;
     return Outcome::success();
 }

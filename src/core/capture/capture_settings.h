@@ -22,9 +22,9 @@ struct CaptureSettings {
     int32_t CropWidth = 2;    // 1..30
 
     QByteArray ToBytes() const;
-    // Missing file: defaults, `missing` set. Malformed (size, indexes out of range): refused.
-    // PreviewIndex and SaveIndex must be 0..3, MarkStep 1..10, CropWidth 1..30; the four
-    // device indexes must not be negative (the caller checks them against its lists).
+    // Missing file: defaults, `missing` set. A file of another size: refused, nothing changed.
+    // List indexes are kept as stored (the wizard ignores those outside its lists); a
+    // MarkStep outside 1..10 or a CropWidth outside 1..30 takes its default.
     Outcome Load(const QString &path, bool *missing = nullptr);
     Outcome Save(const QString &path) const;
 };

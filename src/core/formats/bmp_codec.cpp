@@ -51,13 +51,14 @@ public:
     BmpDecoder(const QByteArray &bytes, const QString &name, QString *error)
         : m_bytes(bytes), m_name(name), m_error(error) {}
 
-    QImage decode()
+    QImage decode(DecodeBudget *budget)
     {
         if (!readLayout()) return QImage();
-        QImage image = allocateRgb32(m_layout.width, m_layout.height);
+        const bool rle = m_layout.compression == BiRle8 || m_layout.compression == BiRle4;
+        if (rle && !rlePlausible()) return QImage();
+        QImage image = allocateRgb32(m_layout.width, m_layout.height, budget);
         if (image.isNull()) return refuse(m_error, outOfMemoryMessage(m_name));
-        const bool ok = (m_layout.compression == BiRle8 || m_layout.compression == BiRle4)
-            ? decodeRle(image) : decodePlain(image);
+        const bool ok = rle ? decodeRle(image) : decodePlain(image);
         return ok ? image : QImage();
     }
 
@@ -67,6 +68,17 @@ private:
         refuse(m_error, damagedMessage(m_name, reason));
         return false;
     }
+    bool failAt(qint64 offset, const QString &reason)
+    {
+        refuse(m_error, damagedAtMessage(m_name, offset, reason));
+        return false;
+    }
+    bool failTruncated(const QString &detail)
+    {
+        refuse(m_error, truncatedMessage(m_name, detail));
+        return false;
+    }
+    bool failHeaderCut() { return failTruncated(QStringLiteral("файл из %1 байт кончается внутри заголовка").arg(size())); }
     bool failUnsupported(const QString &reason)
     {
         refuse(m_error, unsupportedMessage(m_name, reason));
@@ -78,16 +90,18 @@ private:
     bool readLayout()
     {
         ByteReader in(m_bytes);
-        if (size() < 2 || m_bytes[0] != 'B' || m_bytes[1] != 'M')
-            return failUnsupported(QStringLiteral("это не рисунок BMP (нет подписи «BM»)"));
+        if (size() < 2 || m_bytes[0] != 'B' || m_bytes[1] != 'M') {
+            refuse(m_error, notPictureMessage(m_name, QStringLiteral("BMP"), QStringLiteral("в начале нет подписи «BM»")));
+            return false;
+        }
         if (size() < FileHeaderSize + 4)
-            return fail(QStringLiteral("файл короче заголовка"));
+            return failHeaderCut();
         const qint64 pixelOffset = in.u32(10);
         const qint64 infoSize = in.u32(14);
         if (infoSize != 12 && infoSize != 40 && infoSize != 52 && infoSize != 56 && infoSize != 108 && infoSize != 124)
             return failUnsupported(QStringLiteral("неизвестный заголовок рисунка длиной %1 байт").arg(infoSize));
         if (size() < FileHeaderSize + infoSize)
-            return fail(QStringLiteral("файл короче заголовка"));
+            return failHeaderCut();
 
         const bool core = infoSize == 12;
         int planes = 0;
@@ -142,7 +156,7 @@ private:
             qint64 maskOffset = FileHeaderSize + 40;
             if (infoSize == 40) {
                 headerEnd += compression == BiAlphaBitfields ? 16 : 12;
-                if (size() < headerEnd) return fail(QStringLiteral("файл короче заголовка"));
+                if (size() < headerEnd) return failHeaderCut();
             }
             for (int i = 0; i < 3; ++i) m_layout.masks[i] = in.u32(maskOffset + 4 * i);
         } else if (bpp == 16) {
@@ -177,10 +191,10 @@ private:
         if (compression == BiRgb || bitfields) {
             const qint64 stride = ((m_layout.width * bpp + 31) / 32) * 4;
             if (pixelOffset + stride * m_layout.height > size())
-                return fail(QStringLiteral("файл обрезан: данные пикселей неполны (%1 байт из %2)")
-                                .arg(size() - pixelOffset).arg(stride * m_layout.height));
+                return failTruncated(QStringLiteral("данные пикселей неполны (%1 байт из %2)")
+                                         .arg(size() - pixelOffset).arg(stride * m_layout.height));
         }
-        return !in.failed() || fail(QStringLiteral("файл короче заголовка"));
+        return !in.failed() || failHeaderCut();
     }
 
     QRgb paletteColour(int index) const
@@ -246,6 +260,25 @@ private:
         return true;
     }
 
+    // Before any pixel memory is taken: the data must be able to fill the declared size
+    // (plausibleForData), and must give at least one pixel before its end mark. A picture
+    // of nothing but the background colour is not a picture of a specimen.
+    bool rlePlausible()
+    {
+        const qint64 dataBytes = size() - m_layout.pixelOffset;
+        if (!plausibleForData(m_layout.width, m_layout.height, dataBytes)) {
+            refuse(m_error, implausibleMessage(m_name, m_layout.width, m_layout.height, dataBytes));
+            return false;
+        }
+        for (qint64 pos = m_layout.pixelOffset; pos + 2 <= size();) {
+            const int count = byteAt(pos), value = byteAt(pos + 1);
+            if (count > 0 || value > 2) return true; // a run or literal pixels
+            if (value == 1) return failAt(pos, QStringLiteral("метка конца рисунка стоит раньше первого пикселя"));
+            pos += value == 2 ? 4 : 2;
+        }
+        return true; // data that stops short is refused by the decoder with its own message
+    }
+
     // RLE8 and RLE4: pairs (count, value) and escapes (0,0 end of row; 0,1 end of picture;
     // 0,2,dx,dy skip; 0,n then n literal pixels padded to an even byte count). Pixels the
     // data skips keep the colour of palette entry 0. Anything reaching outside the picture
@@ -259,13 +292,17 @@ private:
         qint64 pos = m_layout.pixelOffset;
         qint64 x = 0, row = 0;
         const QString overrun = QStringLiteral("сжатые данные выходят за пределы рисунка");
+        const auto cut = [this, end]() {
+            return failTruncated(QStringLiteral("сжатые данные обрываются на байте %1 без метки конца рисунка").arg(end));
+        };
         for (;;) {
             if (pos + 2 > end)
-                return fail(QStringLiteral("файл обрезан: сжатые данные обрываются без метки конца"));
+                return cut();
+            const qint64 code = pos;
             const int count = byteAt(pos), value = byteAt(pos + 1);
             pos += 2;
             if (count > 0) {
-                if (row >= height || x + count > width) return fail(overrun);
+                if (row >= height || x + count > width) return failAt(code, overrun);
                 QRgb *dst = destinationRow(image, row);
                 for (int i = 0; i < count; ++i) {
                     const int index = rle4 ? ((i % 2 == 0) ? value >> 4 : value & 0x0F) : value;
@@ -281,18 +318,18 @@ private:
                 return true;
             } else if (value == 2) {
                 if (pos + 2 > end)
-                    return fail(QStringLiteral("файл обрезан: сжатые данные обрываются без метки конца"));
+                    return cut();
                 x += byteAt(pos);
                 row += byteAt(pos + 1);
                 pos += 2;
-                if (x > width || row > height) return fail(overrun);
+                if (x > width || row > height) return failAt(code, overrun);
             } else {
                 const int n = value;
                 const qint64 dataBytes = rle4 ? (n + 1) / 2 : n;
                 const qint64 padded = dataBytes + (dataBytes & 1);
                 if (pos + dataBytes > end)
-                    return fail(QStringLiteral("файл обрезан: сжатые данные обрываются без метки конца"));
-                if (row >= height || x + n > width) return fail(overrun);
+                    return cut();
+                if (row >= height || x + n > width) return failAt(code, overrun);
                 QRgb *dst = destinationRow(image, row);
                 for (int i = 0; i < n; ++i) {
                     const int b = byteAt(pos + (rle4 ? i / 2 : i));
@@ -313,9 +350,9 @@ private:
 
 } // namespace
 
-QImage decodeBmp(const QByteArray &bytes, const QString &name, QString *error)
+QImage decodeBmp(const QByteArray &bytes, const QString &name, QString *error, DecodeBudget *budget)
 {
-    return BmpDecoder(bytes, name, error).decode();
+    return BmpDecoder(bytes, name, error).decode(budget);
 }
 
 QByteArray encodeBmp24(const QImage &rgb32)

@@ -1,9 +1,13 @@
 #pragma once
 // Internal to the image loader: the decoders and encoders behind image_io.h, and the
 // limits and messages they share. Callers outside src/core/formats use image_io.h.
+#include "formats/image_io.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QSize>
+#include <functional>
 #include <optional>
 
 namespace gradix::imagecodec {
@@ -15,17 +19,32 @@ constexpr qint64 MaxPixels = 250000000;
 
 bool withinLimits(qint64 width, qint64 height);
 
+// A compressed picture (RLE BMP) may declare at most this many pixels per byte of its
+// pixel data, beyond a size whose memory does not matter. Real encoders stay far below
+// (a run of 255 pixels takes 2 bytes); a picture that claims more is made of nothing.
+constexpr qint64 MaxPixelsPerCompressedByte = 1000;
+constexpr qint64 PixelsAlwaysPlausible = qint64(1) << 20;
+bool plausibleForData(qint64 width, qint64 height, qint64 dataBytes);
+
 // Messages name the picture by `name` ("«a.bmp»"); an empty name gives the unnamed form
 // used by the decoders that work on bytes.
+// The kinds of refusal: a file cut short, bytes of another kind, a kind of picture we
+// do not read, a size beyond the limits, damage (at a byte where it is known).
+QString truncatedMessage(const QString &name, const QString &detail);
+QString notPictureMessage(const QString &name, const QString &kind, const QString &detail);
+QString unsupportedMessage(const QString &name, const QString &reason);
 QString tooLargeMessage(const QString &name, qint64 width, qint64 height);
 QString damagedMessage(const QString &name, const QString &reason);
-QString unsupportedMessage(const QString &name, const QString &reason);
+QString damagedAtMessage(const QString &name, qint64 offset, const QString &reason);
+QString implausibleMessage(const QString &name, qint64 width, qint64 height, qint64 dataBytes);
 QString outOfMemoryMessage(const QString &name);
 
 // An RGB32 picture of that size, or a null image when memory is short. Large pictures get
 // memory the kernel may back with 2 MB pages: a 4000 × 3000 picture otherwise costs
-// some 12,000 page faults on first touch, which is most of its loading time.
-QImage allocateRgb32(qint64 width, qint64 height);
+// some 12,000 page faults on first touch, which is most of its loading time. With a
+// budget, its bytes are taken from it first (waiting for room) and given back when the
+// picture's memory is freed.
+QImage allocateRgb32(qint64 width, qint64 height, DecodeBudget *budget = nullptr);
 
 inline QImage refuse(QString *error, const QString &message)
 {
@@ -33,10 +52,21 @@ inline QImage refuse(QString *error, const QString &message)
     return QImage();
 }
 
-// Every decoder gives Format_RGB32 or a null image with *error set.
-QImage decodeBmp(const QByteArray &bytes, const QString &name, QString *error);
+// Every decoder gives Format_RGB32 or a null image with *error set. With a budget, the
+// pixel memory is taken from it (see DecodeBudget).
+QImage decodeBmp(const QByteArray &bytes, const QString &name, QString *error, DecodeBudget *budget = nullptr);
 QImage decodeJpeg(const QByteArray &bytes, const QString &name, QString *error);
-QImage decodeIms(const QByteArray &bytes, const QString &name, QString *error);
+QImage decodeIms(const QByteArray &bytes, const QString &name, QString *error, DecodeBudget *budget = nullptr);
+
+// The size wanted of a picture of the given full size (see image_io.h).
+using WantedSize = std::function<QSize(const QSize &fullSize)>;
+// A JPEG decoded at the smallest of the library's factors 1/8, 1/4, 1/2 whose picture
+// is at least the wanted size in both directions, else at its own size (no wanted size:
+// its own size). *fullSize (when given) receives the size of the picture itself.
+QImage decodeJpegAtLeast(const QByteArray &bytes, const QString &name, const WantedSize &atLeast, QSize *fullSize,
+                         QString *error, DecodeBudget *budget = nullptr);
+// 8, 4, 2 or 1: the reduction chosen for a picture of `full` wanted at `atLeast`.
+int jpegDenominatorFor(const QSize &full, const QSize &atLeast);
 
 // A 24-bit bottom-up Windows bitmap (BITMAPINFOHEADER, rows padded to 4 bytes,
 // 2835 pixels per metre) of an RGB32 picture.

@@ -1,6 +1,7 @@
 #include "formats/image_io.h"
 
 #include "formats/atomic_file.h"
+#include "formats/decode_budget.h"
 #include "formats/image_codecs.h"
 
 #include <QBuffer>
@@ -22,17 +23,52 @@ bool withinLimits(qint64 width, qint64 height)
     return width > 0 && height > 0 && width <= MaxSide && height <= MaxSide && width * height <= MaxPixels;
 }
 
-QImage allocateRgb32(qint64 width, qint64 height)
+bool plausibleForData(qint64 width, qint64 height, qint64 dataBytes)
+{
+    const qint64 pixels = width * height;
+    return pixels <= PixelsAlwaysPlausible || pixels <= MaxPixelsPerCompressedByte * dataBytes;
+}
+
+namespace {
+
+// What the cleanup of a budgeted picture needs: its memory and the bytes to give back.
+struct BudgetedPixels {
+    void *memory = nullptr;
+    DecodeBudget *budget = nullptr;
+    qint64 bytes = 0;
+};
+
+void releaseBudgetedPixels(void *info)
+{
+    auto *pixels = static_cast<BudgetedPixels *>(info);
+    std::free(pixels->memory);
+    pixels->budget->Release(pixels->bytes);
+    delete pixels;
+}
+
+} // namespace
+
+QImage allocateRgb32(qint64 width, qint64 height, DecodeBudget *budget)
 {
     constexpr size_t HugePage = size_t(2) << 20;
     const size_t bytes = size_t(width) * size_t(height) * 4;
-    if (bytes < 2 * HugePage) return QImage(int(width), int(height), QImage::Format_RGB32);
-    const size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
+    if (!budget && bytes < 2 * HugePage) return QImage(int(width), int(height), QImage::Format_RGB32);
+    const bool huge = bytes >= 2 * HugePage;
+    const size_t alignment = huge ? HugePage : 64;
+    const size_t rounded = (bytes + alignment - 1) / alignment * alignment;
+    if (budget) budget->Acquire(qint64(rounded));
     void *memory = nullptr;
-    if (posix_memalign(&memory, HugePage, rounded) != 0) return QImage();
-    madvise(memory, rounded, MADV_HUGEPAGE); // a hint only: without it the pages are small
+    if (posix_memalign(&memory, alignment, rounded) != 0) {
+        if (budget) budget->Release(qint64(rounded));
+        return QImage();
+    }
+    if (huge) madvise(memory, rounded, MADV_HUGEPAGE); // a hint only: without it the pages are small
+    if (!budget)
+        return QImage(static_cast<uchar *>(memory), int(width), int(height), qsizetype(width) * 4, QImage::Format_RGB32,
+                      [](void *data) { std::free(data); }, memory);
+    auto *info = new BudgetedPixels{memory, budget, qint64(rounded)};
     return QImage(static_cast<uchar *>(memory), int(width), int(height), qsizetype(width) * 4, QImage::Format_RGB32,
-                  [](void *data) { std::free(data); }, memory);
+                  releaseBudgetedPixels, info);
 }
 
 QString tooLargeMessage(const QString &name, qint64 width, qint64 height)
@@ -42,10 +78,35 @@ QString tooLargeMessage(const QString &name, qint64 width, qint64 height)
         .arg(what).arg(width).arg(height).arg(MaxSide).arg(MaxPixels);
 }
 
+QString truncatedMessage(const QString &name, const QString &detail)
+{
+    if (name.isEmpty()) return QStringLiteral("Изображение обрезано: %1.").arg(detail);
+    return QStringLiteral("Файл изображения %1 обрезан: %2.").arg(name, detail);
+}
+
+QString notPictureMessage(const QString &name, const QString &kind, const QString &detail)
+{
+    if (name.isEmpty()) return QStringLiteral("Изображение не в формате %1: %2.").arg(kind, detail);
+    return QStringLiteral("Файл %1 не является изображением %2: %3.").arg(name, kind, detail);
+}
+
 QString damagedMessage(const QString &name, const QString &reason)
 {
     if (name.isEmpty()) return QStringLiteral("Изображение повреждено: %1.").arg(reason);
     return QStringLiteral("Файл изображения %1 повреждён: %2.").arg(name, reason);
+}
+
+QString damagedAtMessage(const QString &name, qint64 offset, const QString &reason)
+{
+    if (name.isEmpty()) return QStringLiteral("Изображение повреждено в байте %1: %2.").arg(offset).arg(reason);
+    return QStringLiteral("Файл изображения %1 повреждён в байте %2: %3.").arg(name).arg(offset).arg(reason);
+}
+
+QString implausibleMessage(const QString &name, qint64 width, qint64 height, qint64 dataBytes)
+{
+    return damagedMessage(name, QStringLiteral("сжатых данных (%1 байт) не хватит на рисунок %2 × %3 пикселей "
+                                               "(не более %4 пикселей на байт)")
+                                    .arg(dataBytes).arg(width).arg(height).arg(MaxPixelsPerCompressedByte));
 }
 
 QString unsupportedMessage(const QString &name, const QString &reason)
@@ -91,17 +152,24 @@ ImageKind kindOf(const QString &path)
 // larger is not one of ours and is refused before it is read into memory.
 constexpr qint64 LargestImageFile = imagecodec::MaxPixels * 4 + 64 * 1024 * 1024;
 
-using Decoder = QImage (*)(const QByteArray &, const QString &, QString *);
-
-QImage loadWith(const QString &path, Decoder decode, QString *error)
+// The bytes of a picture file, or a refusal naming it.
+bool readPictureFile(const QString &path, QByteArray &bytes, QString *error)
 {
-    const QString name = quotedFileName(path);
-    if (!QFileInfo(path).isFile())
-        return imagecodec::refuse(error, QStringLiteral("Файл изображения %1 не найден.").arg(name));
-    QByteArray bytes;
+    if (!QFileInfo(path).isFile()) {
+        imagecodec::refuse(error, QStringLiteral("Файл изображения %1 не найден.").arg(quotedFileName(path)));
+        return false;
+    }
     const Outcome read = readFileBounded(path, 0, LargestImageFile, bytes);
-    if (!read) return imagecodec::refuse(error, read.message());
-    return decode(bytes, name, error);
+    if (!read) imagecodec::refuse(error, read.message());
+    return read.ok();
+}
+
+DecodedPicture whole(QImage image)
+{
+    DecodedPicture picture;
+    picture.fullSize = image.size();
+    picture.image = std::move(image);
+    return picture;
 }
 
 Outcome writeByKind(const QImage &image, const QString &path, int quality, bool allowPng)
@@ -145,24 +213,60 @@ constexpr int DefaultJpegQuality = 90;
 
 QImage LoadImageFile(const QString &path, QString *error)
 {
-    if (error) error->clear();
-    switch (kindOf(path)) {
-    case ImageKind::Bmp: return LoadBmpFile(path, error);
-    case ImageKind::Jpeg: return LoadJpegAsBitmap(path, error);
-    case ImageKind::Ims: return ReadImsFile(path, error);
-    case ImageKind::Png:
-    case ImageKind::None: break;
-    }
-    return QImage();
+    return LoadImageFileAtLeast(path, WantedSize(), error).image;
 }
 
-QImage LoadJpegAsBitmap(const QString &path, QString *error) { return loadWith(path, imagecodec::decodeJpeg, error); }
-QImage LoadBmpFile(const QString &path, QString *error) { return loadWith(path, imagecodec::decodeBmp, error); }
-QImage ReadImsFile(const QString &path, QString *error) { return loadWith(path, imagecodec::decodeIms, error); }
+QImage LoadJpegAsBitmap(const QString &path, QString *error)
+{
+    QByteArray bytes;
+    return readPictureFile(path, bytes, error) ? imagecodec::decodeJpeg(bytes, quotedFileName(path), error) : QImage();
+}
+
+QImage LoadBmpFile(const QString &path, QString *error)
+{
+    QByteArray bytes;
+    return readPictureFile(path, bytes, error) ? imagecodec::decodeBmp(bytes, quotedFileName(path), error) : QImage();
+}
+
+QImage ReadImsFile(const QString &path, QString *error)
+{
+    QByteArray bytes;
+    return readPictureFile(path, bytes, error) ? imagecodec::decodeIms(bytes, quotedFileName(path), error) : QImage();
+}
 
 QImage DecodeJpeg(const QByteArray &bytes, QString *error) { return imagecodec::decodeJpeg(bytes, QString(), error); }
 QImage DecodeBmp(const QByteArray &bytes, QString *error) { return imagecodec::decodeBmp(bytes, QString(), error); }
 QImage DecodeIms(const QByteArray &bytes, QString *error) { return imagecodec::decodeIms(bytes, QString(), error); }
+
+DecodedPicture LoadImageFileAtLeast(const QString &path, const WantedSize &atLeast, QString *error, DecodeBudget *budget)
+{
+    if (error) error->clear();
+    const ImageKind kind = kindOf(path);
+    if (kind != ImageKind::Bmp && kind != ImageKind::Jpeg && kind != ImageKind::Ims) return DecodedPicture();
+    QByteArray bytes;
+    if (!readPictureFile(path, bytes, error)) return DecodedPicture();
+    const QString name = quotedFileName(path);
+    if (kind == ImageKind::Bmp) return whole(imagecodec::decodeBmp(bytes, name, error, budget));
+    if (kind == ImageKind::Ims) return whole(imagecodec::decodeIms(bytes, name, error, budget));
+    DecodedPicture picture;
+    picture.image = imagecodec::decodeJpegAtLeast(bytes, name, atLeast, &picture.fullSize, error, budget);
+    if (picture.image.isNull()) picture.fullSize = QSize();
+    return picture;
+}
+
+DecodedPicture LoadImageFileAtLeast(const QString &path, const QSize &atLeast, QString *error, DecodeBudget *budget)
+{
+    return LoadImageFileAtLeast(path, [atLeast](const QSize &) { return atLeast; }, error, budget);
+}
+
+DecodedPicture DecodeJpegAtLeast(const QByteArray &bytes, const QSize &atLeast, QString *error)
+{
+    DecodedPicture picture;
+    picture.image = imagecodec::decodeJpegAtLeast(bytes, QString(), [atLeast](const QSize &) { return atLeast; },
+                                                  &picture.fullSize, error);
+    if (picture.image.isNull()) picture.fullSize = QSize();
+    return picture;
+}
 
 Outcome SaveImageFile(const QImage &image, const QString &path, bool allowPng)
 {

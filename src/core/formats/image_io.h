@@ -3,8 +3,11 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <functional>
 
 namespace gradix {
+
+class DecodeBudget;
 
 // One loader for every picture of the workstation (fields, references, calibration
 // pictures, thumbnails). Pictures are held as QImage::Format_RGB32.
@@ -14,7 +17,9 @@ namespace gradix {
 // A null image means no image; `error` (when given) then says why in Russian, naming the
 // file (empty for an extension that names no picture format). Damaged or truncated files
 // are refused whole, and pictures beyond 30,000 pixels a side or 250,000,000 pixels are
-// refused before any pixel memory is taken.
+// refused before any pixel memory is taken, as are run-length pictures whose data cannot
+// fill their size (more than 1,000 pixels per byte beyond 1,048,576 pixels, or no pixel
+// before the end mark).
 QImage LoadImageFile(const QString &path, QString *error = nullptr);
 // JPEG through TurboJPEG, straight to 32-bit pixels.
 QImage LoadJpegAsBitmap(const QString &path, QString *error = nullptr);
@@ -26,6 +31,25 @@ QImage ReadImsFile(const QString &path, QString *error = nullptr);
 QImage DecodeJpeg(const QByteArray &bytes, QString *error = nullptr);
 QImage DecodeBmp(const QByteArray &bytes, QString *error = nullptr);
 QImage DecodeIms(const QByteArray &bytes, QString *error = nullptr);
+
+// A picture decoded for drawing at a given size, and the size of the picture itself.
+struct DecodedPicture {
+    QImage image;   // Format_RGB32; null when the file could not be read
+    QSize fullSize; // the picture's own size; a JPEG's comes from its header
+    bool IsReduced() const { return !image.isNull() && image.size() != fullSize; }
+};
+// The size a picture of `fullSize` is wanted at (for the field view: its drawn size).
+using WantedSize = std::function<QSize(const QSize &fullSize)>;
+// As LoadImageFile, but a JPEG is decoded at the smallest of TurboJPEG's reductions
+// (1/8, 1/4, 1/2, in the inverse DCT) whose picture still covers the wanted size in
+// both directions, else whole; the caller rescales it smoothly to the exact size. BMP
+// and .ims pictures are always whole. A size of 0 or less asks nothing in that direction.
+// With a budget, the pixel memory is taken from it (threads decoding at once share one).
+DecodedPicture LoadImageFileAtLeast(const QString &path, const WantedSize &atLeast, QString *error = nullptr,
+                                    DecodeBudget *budget = nullptr);
+DecodedPicture LoadImageFileAtLeast(const QString &path, const QSize &atLeast, QString *error = nullptr,
+                                    DecodeBudget *budget = nullptr);
+DecodedPicture DecodeJpegAtLeast(const QByteArray &bytes, const QSize &atLeast, QString *error = nullptr);
 
 // Writes by extension, atomically: BMP as a 24-bit Windows bitmap; JPEG at quality 90
 // (or the given quality). Any other extension writes nothing (an Outcome failure with an

@@ -54,9 +54,72 @@ QString takeFailure(Handle &slot)
     return text;
 }
 
+// Where a stream that the library could not size goes wrong: the walk follows the segments
+// from the start-of-image mark to the first frame header.
+struct JpegStreamFault {
+    enum Kind { None, NotJpeg, Truncated, Damaged } kind = None;
+    qint64 offset = 0;
+};
+
+JpegStreamFault findStreamFault(const QByteArray &bytes)
+{
+    const qint64 size = bytes.size();
+    const auto at = [&bytes](qint64 i) { return int(uint8_t(bytes[i])); };
+    if (size < 2 || at(0) != 0xFF || at(1) != 0xD8) return {JpegStreamFault::NotJpeg, 0};
+    qint64 pos = 2;
+    for (;;) {
+        if (pos >= size) return {JpegStreamFault::Truncated, size};
+        if (at(pos) != 0xFF) return {JpegStreamFault::Damaged, pos};
+        const qint64 markerAt = pos;
+        while (pos < size && at(pos) == 0xFF) ++pos; // fill bytes
+        if (pos >= size) return {JpegStreamFault::Truncated, size};
+        const int marker = at(pos++);
+        if (marker == 0xD9 || marker == 0xD8 || marker == 0x00) return {JpegStreamFault::Damaged, markerAt};
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue; // marks without a segment
+        if (pos + 2 > size) return {JpegStreamFault::Truncated, size};
+        const qint64 length = (at(pos) << 8) | at(pos + 1);
+        if (length < 2) return {JpegStreamFault::Damaged, pos};
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (pos + length > size) return {JpegStreamFault::Truncated, size};
+        if (frame) return {}; // the frame header is whole: the fault lies elsewhere
+        pos += length;
+    }
+}
+
+bool endsWithEndOfImage(const QByteArray &bytes)
+{
+    // Writers may pad after the end mark; a few bytes of it are allowed.
+    const qsizetype from = qMax<qsizetype>(0, bytes.size() - 64);
+    return bytes.indexOf(QByteArrayLiteral("\xFF\xD9"), from) >= 0;
+}
+
 } // namespace
 
-QImage decodeJpeg(const QByteArray &bytes, const QString &name, QString *error)
+namespace {
+
+// The scaled sizes TurboJPEG gives for a factor of 1/denominator (rounded up).
+QSize scaledBy(const QSize &full, int denominator)
+{
+    const tjscalingfactor factor{1, denominator};
+    return QSize(TJSCALED(full.width(), factor), TJSCALED(full.height(), factor));
+}
+
+} // namespace
+
+int jpegDenominatorFor(const QSize &full, const QSize &atLeast)
+{
+    // Only the eighth, quarter and half: the library's other reduced factors (3/8, 5/8,
+    // 3/4, 7/8) take longer than the whole decode, for want of a fast inverse DCT.
+    for (int denominator : {8, 4, 2}) {
+        const QSize scaled = scaledBy(full, denominator);
+        if (scaled.width() >= atLeast.width() && scaled.height() >= atLeast.height())
+            return denominator;
+    }
+    return 1;
+}
+
+QImage decodeJpegAtLeast(const QByteArray &bytes, const QString &name, const WantedSize &atLeast, QSize *fullSize,
+                         QString *error, DecodeBudget *budget)
 {
     tjhandle handle = decompressor();
     if (!handle) return refuse(error, outOfMemoryMessage(name));
@@ -64,24 +127,54 @@ QImage decodeJpeg(const QByteArray &bytes, const QString &name, QString *error)
     const auto size = static_cast<unsigned long>(bytes.size());
 
     int width = 0, height = 0, subsampling = 0, colourspace = 0;
-    if (tjDecompressHeader3(handle, data, size, &width, &height, &subsampling, &colourspace) != 0)
-        return refuse(error, damagedMessage(name, QStringLiteral("не удалось прочитать заголовок JPEG (%1)").arg(takeFailure(decompressorSlot()))));
-    if (width <= 0 || height <= 0)
+    const bool headerRead = tjDecompressHeader3(handle, data, size, &width, &height, &subsampling, &colourspace) == 0;
+    const QString headerFailure = headerRead ? QString() : takeFailure(decompressorSlot());
+    if (!headerRead || width <= 0 || height <= 0) {
+        // The library answers a stream cut before its frame header with a size of 0 × 0;
+        // our own walk over the segments says what is wrong and where.
+        const JpegStreamFault fault = findStreamFault(bytes);
+        switch (fault.kind) {
+        case JpegStreamFault::NotJpeg:
+            return refuse(error, notPictureMessage(name, QStringLiteral("JPEG"), QStringLiteral("в начале нет метки FF D8")));
+        case JpegStreamFault::Truncated:
+            return refuse(error, truncatedMessage(name, QStringLiteral("данные кончаются на байте %1, раньше заголовка кадра").arg(fault.offset)));
+        case JpegStreamFault::Damaged:
+            return refuse(error, damagedAtMessage(name, fault.offset, QStringLiteral("неверная структура JPEG")));
+        case JpegStreamFault::None:
+            break;
+        }
+        if (!headerRead)
+            return refuse(error, damagedMessage(name, QStringLiteral("не удалось прочитать заголовок JPEG (%1)").arg(headerFailure)));
         return refuse(error, damagedMessage(name, QStringLiteral("неверные размеры %1 × %2").arg(width).arg(height)));
+    }
     if (!withinLimits(width, height))
         return refuse(error, tooLargeMessage(name, width, height));
     if (colourspace == TJCS_CMYK || colourspace == TJCS_YCCK)
         return refuse(error, unsupportedMessage(name, QStringLiteral("JPEG в цветовом пространстве CMYK")));
 
-    QImage image = allocateRgb32(width, height);
+    const QSize full(width, height);
+    const int denominator = atLeast ? jpegDenominatorFor(full, atLeast(full)) : 1;
+    const QSize scaled = scaledBy(full, denominator);
+    QImage image = allocateRgb32(scaled.width(), scaled.height(), budget);
     if (image.isNull()) return refuse(error, outOfMemoryMessage(name));
     // A warning (a premature end of data, a corrupt segment) stops decoding and refuses the
     // file: the rest of the picture would be grey filler, not the specimen. The scan limit
     // keeps a hostile progressive file from taking minutes.
     const int flags = TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
-    if (tjDecompress2(handle, data, size, image.bits(), width, int(image.bytesPerLine()), height, TJPF_BGRX, flags) != 0)
-        return refuse(error, damagedMessage(name, QStringLiteral("не удалось декодировать JPEG (%1)").arg(takeFailure(decompressorSlot()))));
+    if (tjDecompress2(handle, data, size, image.bits(), scaled.width(), int(image.bytesPerLine()), scaled.height(),
+                      TJPF_BGRX, flags) != 0) {
+        const QString failure = takeFailure(decompressorSlot());
+        if (!endsWithEndOfImage(bytes))
+            return refuse(error, truncatedMessage(name, QStringLiteral("данные изображения обрываются на байте %1 (%2)").arg(bytes.size()).arg(failure)));
+        return refuse(error, damagedMessage(name, QStringLiteral("не удалось декодировать JPEG (%1)").arg(failure)));
+    }
+    if (fullSize) *fullSize = full;
     return image;
+}
+
+QImage decodeJpeg(const QByteArray &bytes, const QString &name, QString *error)
+{
+    return decodeJpegAtLeast(bytes, name, WantedSize(), nullptr, error);
 }
 
 std::optional<QByteArray> encodeJpeg(const QImage &rgb32, int quality, QString *error)

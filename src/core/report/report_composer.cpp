@@ -74,27 +74,27 @@ public:
 
     ComposedReport run()
     {
-        const ReportOptions &options = m_input.Options;
+        const ReportSettings &options = m_input.Settings;
         CreateReportDocument(m_app, m_document, 1, kReportCaption);
-        if (options.CheckTit) {
-            WriteParagraphText(m_app, options.EditTit + kNewLine, kTitleSize, 1, 1, 0, ParagraphAlignCentre);
+        if (options.Title) {
+            WriteParagraphText(m_app, options.TitleText + kNewLine, kTitleSize, 1, 1, 0, ParagraphAlignCentre);
             AddParagraphs(m_app, 1);
         }
-        if (options.CheckImageList)
+        if (options.ImageList)
             writeFieldTable();
-        if (options.CheckImage && !m_input.FieldBitmap.isNull())
+        if (options.Image && !m_input.FieldBitmap.isNull())
             writeFieldPicture();
-        if (options.CheckGist)
+        if (options.Histograms)
             writeHistograms();
-        if (options.CheckTab)
+        if (options.ScaleTable)
             writeScaleTable();
-        if (options.CheckRez) {
+        if (options.OverallResult) {
             WriteParagraphText(m_app, OverallResultText(m_standard, m_fields, m_input.ProjectMatchesStandard) + kNewLine,
                                kHeadingSize, 1, 0, 0, ParagraphAlignLeft);
         }
-        if (options.CheckViz) {
+        if (options.Signature) {
             AddParagraphs(m_app, 1);
-            WriteParagraphText(m_app, options.EditViz + kNewLine, kTextSize, 0, 0, 1, ParagraphAlignRight);
+            WriteParagraphText(m_app, options.SignatureText + kNewLine, kTextSize, 0, 0, 1, ParagraphAlignRight);
         }
         return m_done;
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include "measure/magnification_scales.h"
 #include "measure/scale_bar_settings.h"
+#include "report/report_settings.h"
 
 #include <QImage>
 #include <QString>
@@ -18,20 +19,6 @@ class Application;
 class DocumentObject;
 } // namespace word
 
-// The sections of the report as the operator chose them in "Настройка отчёта"; the
-// initial values are the dialog's initial boxes.
-struct ReportOptions {
-    bool CheckTit = true;        // title line, text EditTit
-    QString EditTit;
-    bool CheckImageList = false; // per-field table
-    bool CheckImage = true;      // picture of the current field
-    bool CheckGist = true;       // one histogram per graded scale
-    bool CheckTab = false;       // per-scale result table
-    bool CheckRez = true;        // overall result line
-    bool CheckViz = false;       // signature line, text EditViz
-    QString EditViz;
-};
-
 // One row of the field list: the texts of its "№" and "Файл" cells.
 struct FieldListRow {
     QString Number;
@@ -41,7 +28,7 @@ struct FieldListRow {
 // Everything the report is composed from. The composer reads the stores and never
 // changes them (the current scale of the standard is the same after a report).
 struct ReportInput {
-    ReportOptions Options;
+    ReportSettings Settings;
     const StandardContainer *Standard = nullptr;
     const FieldContainer *Fields = nullptr;
     // False when the project is bound to another standard than the loaded one: its values

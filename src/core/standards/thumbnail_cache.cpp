@@ -6,6 +6,9 @@
 #include <algorithm>
 
 namespace gradix {
+namespace {
+constexpr int StripGlyphSide = 70;
+}
 
 QImage MakeStripGlyph(const QImage &picture)
 {
@@ -18,7 +21,8 @@ QImage MakeStripGlyph(const QImage &picture)
     return source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-ThumbnailCache::ThumbnailCache(int capacity) : m_capacity(std::max(capacity, 1)) {}
+ThumbnailCache::ThumbnailCache(int capacity, qint64 decodeBudget)
+    : m_capacity(std::max(capacity, 1)), m_budget(decodeBudget) {}
 
 std::vector<StripGlyph> ThumbnailCache::Glyphs(const QStringList &paths)
 {
@@ -49,7 +53,12 @@ std::vector<StripGlyph> ThumbnailCache::Glyphs(const QStringList &paths)
     }
 
     if (!jobs.empty()) {
-        QtConcurrent::blockingMap(jobs, [](Job &job) { job.image = MakeStripGlyph(LoadImageFile(job.path)); });
+        // Every glyph fits in 70 × 70, so a decode covering that loses nothing.
+        DecodeBudget *budget = &m_budget;
+        QtConcurrent::blockingMap(jobs, [budget](Job &job) {
+            const QSize atLeast(StripGlyphSide, StripGlyphSide);
+            job.image = MakeStripGlyph(LoadImageFileAtLeast(job.path, atLeast, nullptr, budget).image);
+        });
         for (Job &job : jobs) {
             const QFileInfo &info = infos[size_t(job.index)];
             glyphs[size_t(job.index)].image = job.image;

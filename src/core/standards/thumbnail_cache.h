@@ -1,4 +1,5 @@
 #pragma once
+#include "formats/decode_budget.h"
 #include <QDateTime>
 #include <QHash>
 #include <QImage>
@@ -19,14 +20,19 @@ QImage MakeStripGlyph(const QImage &picture);
 
 // Glyphs of the reference strip, kept by path and rebuilt when a file's size or
 // modification time changes. Pictures not yet held are decoded and rescaled in
-// parallel; the result keeps the order of the request.
+// parallel; the result keeps the order of the request. The decoders share one pixel
+// budget, so large pictures wait for each other instead of all being held at once, and a
+// JPEG is decoded at the smallest scale that still covers its glyph.
 class ThumbnailCache {
 public:
-    explicit ThumbnailCache(int capacity = 1000);
+    static constexpr qint64 DefaultDecodeBudget = qint64(256) << 20;
+
+    explicit ThumbnailCache(int capacity = 1000, qint64 decodeBudget = DefaultDecodeBudget);
 
     std::vector<StripGlyph> Glyphs(const QStringList &paths);
     int Size() const { return int(m_entries.size()); }
     void Clear() { m_entries.clear(); }
+    const DecodeBudget &Budget() const { return m_budget; }
 
 private:
     struct Entry {
@@ -40,6 +46,7 @@ private:
     QHash<QString, Entry> m_entries;
     int m_capacity;
     quint64 m_useCounter = 0;
+    DecodeBudget m_budget;
 };
 
 } // namespace gradix

@@ -1,4 +1,5 @@
 #include "app/gradix_application.h"
+#include <QIcon>
 #include <QMessageBox>
 #include <exception>
 
@@ -7,7 +8,12 @@ namespace gradix {
 GradixApplication::GradixApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Gradix"));
-    setApplicationVersion(QStringLiteral("2.1"));
+    setApplicationVersion(QLatin1String(kVersion));
+    // The installed desktop entry and icon carry this name; the built-in icon serves where
+    // the icon theme does not hold it (a program started from the build folder).
+    setDesktopFileName(QStringLiteral("org.gradix.Gradix"));
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("org.gradix.Gradix"),
+                                   QIcon(QStringLiteral(":/gradix/org.gradix.Gradix.svg"))));
 }
 
 void GradixApplication::setExceptionReporter(ExceptionReporter reporter)

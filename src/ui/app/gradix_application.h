@@ -1,4 +1,5 @@
 #pragma once
+#include "gradix_version.h"
 #include <QApplication>
 #include <functional>
 
@@ -9,7 +10,7 @@ namespace gradix {
 class GradixApplication : public QApplication {
     Q_OBJECT
 public:
-    static inline const QString Title = QStringLiteral("Vistarel Gradix 2.1");
+    static inline const QString Title = QStringLiteral("Vistarel Gradix ") + QLatin1String(kShortVersion);
 
     GradixApplication(int &argc, char **argv);
 

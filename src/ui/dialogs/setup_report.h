@@ -1,4 +1,5 @@
 #pragma once
+#include "report/report_settings.h"
 #include <QDialog>
 #include <QString>
 
@@ -8,26 +9,13 @@ class QPushButton;
 
 namespace gradix {
 
-// Which sections the report holds, and the texts of the title and the signature.
-struct ReportSettings {
-    bool Title = true;
-    QString TitleText;
-    bool ImageList = false;
-    bool Image = true;
-    bool Histograms = true;
-    bool ScaleTable = false;
-    bool OverallResult = true;
-    bool Signature = false;
-    QString SignatureText;
-};
-
 // "Настройка отчёта": created once; the check boxes and the signature keep the operator's
 // last choice, the title is proposed anew before every report. "Отчёт" accepts.
 class TSetupReport : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int TitleMaxLength = 255;
-    static constexpr int SignatureMaxLength = 100;
+    static constexpr int TitleMaxLength = ReportSettings::TitleMaxLength;
+    static constexpr int SignatureMaxLength = ReportSettings::SignatureMaxLength;
 
     explicit TSetupReport(QWidget *parent = nullptr);
 

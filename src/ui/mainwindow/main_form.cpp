@@ -7,6 +7,7 @@
 #include "mainwindow/scaled_image_view.h"
 #include "mainwindow/toolbar_icons.h"
 #include "formats/atomic_file.h"
+#include "workspace/workspace_models.h"
 #include "prompter.h"
 #include "project/scale_results.h"
 #include "results/results_panel.h"
@@ -30,7 +31,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -46,8 +47,10 @@ TMainForm::TMainForm(const QString &programFolder, const QStringList &arguments,
       m_prompter(prompter),
       m_splashProgress(std::move(splashProgress)),
       m_arguments(arguments),
-      m_paths(WorkspacePaths::ForFolder(programFolder)),
-      m_fields(std::make_unique<FieldContainer>())
+      m_workspace(new Workspace(WorkspacePaths::ForFolder(programFolder), prompter, WorkspaceMode::Workstation, this)),
+      m_fieldModel(new FieldListModel(*m_workspace, this)),
+      m_standardModel(new StandardListModel(*m_workspace, this)),
+      m_scaleModel(new ScaleListModel(*m_workspace, this))
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("KORVANE Vistarel Gradix 2.1"));
@@ -63,6 +66,7 @@ TMainForm::TMainForm(const QString &programFolder, const QStringList &arguments,
     BuildImagePanel();
     BuildAnalizMode();
     ConnectHandlers();
+    ConnectWorkspace();
     CreateDialogs();
 
     FormCreate();
@@ -81,40 +85,16 @@ void TMainForm::FormCreate()
             m_splashProgress(value);
     };
     progress(40);
-    PrepareWorkspace();
-    m_standardCount = ListStandards();
+    CreateWorkingFolders(m_workspace->Paths());
     LayoutPanels();
-    LoadScales();
-    if (m_standardCount > 0) {
-        LoadSelectedStandard();
-        FillScaleGrid();
-        RebuildImageStrip();
-        UpdateStandardButtons();
-        UpdateResults();
-    }
+    m_workspace->Start();
     progress(45);
-    UpdateStandardButtons();
-    const QString argument = m_arguments.value(0);
-    if (!argument.isEmpty()) {
-        if (!LoadProject(argument) && !QFileInfo::exists(argument))
-            m_prompter.error(QStringLiteral("Файл проекта %1 не найден.").arg(quotedFileName(argument)));
-    } else {
-        if (!LoadProject(m_paths.ProjectPath) && QFileInfo::exists(m_paths.ProjectPath))
-            m_projectRefused = true;
-    }
-    UpdateSetBall();
+    m_workspace->OpenStartProject(m_arguments.value(0));
+    // The field controls follow the project, also when it was refused and nothing changed.
+    ShowFields();
     progress(50);
-    LoadScaleBarSettings();
-}
-
-void TMainForm::PrepareWorkspace()
-{
-    // The grid headers and fixed widths are set where the grids are made.
-    m_captureFormat = 2;
-    CreateWorkingFolders(m_paths);
-    m_standard.SetFolder(m_paths.StencilFolder);
-    m_scanCounter = 0;
-    m_scanFormat = 2;
+    const QString marked = QStringLiteral("pm%1").arg(std::clamp(int(m_workspace->ScaleBar().Kind), 1, 3));
+    ScaleMenuItem(marked)->setChecked(true);
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)
@@ -128,38 +108,8 @@ void TMainForm::closeEvent(QCloseEvent *event)
 
 void TMainForm::FormClose()
 {
-    // Files refused at start are about to be replaced by the workspace: their bytes are
-    // kept beside them for whoever can mend them.
-    if (m_projectRefused)
-        KeepRefusedFile(m_paths.ProjectPath);
-    if (m_scalesRefused)
-        KeepRefusedFile(m_paths.ScalesPath);
-    const Outcome project = SaveProject(m_paths.ProjectPath);
-    if (!project)
-        m_prompter.error(project.message());
-    SaveScales();
-    if (m_standardCount > 0)
-        SaveStandard();
+    m_workspace->Finish();
     m_scrollBut->Clear();
-}
-
-void TMainForm::KeepProject()
-{
-    if (m_projectRefused) {
-        KeepRefusedFile(m_paths.ProjectPath);
-        m_projectRefused = false;
-    }
-    const Outcome written = SaveProject(m_paths.ProjectPath);
-    if (!written && !m_keepFailureReported)
-        m_prompter.error(written.message());
-    m_keepFailureReported = !written;
-}
-
-void TMainForm::KeepRefusedFile(const QString &path)
-{
-    const QString copy = path + QStringLiteral(".bad");
-    QFile::remove(copy);
-    QFile::copy(path, copy);
 }
 
 void TMainForm::ExitButtonClick()
@@ -167,52 +117,16 @@ void TMainForm::ExitButtonClick()
     close();
 }
 
-void TMainForm::LoadScales()
-{
-    bool missing = false;
-    const Outcome read = m_magnificationScales.Load(m_paths.ScalesPath, &missing);
-    if (!read) {
-        m_prompter.error(read.message());
-        m_scalesRefused = !missing;
-    }
-    FillMastList(m_magnificationScales.SelectedIndex);
-}
-
-void TMainForm::FillMastList(int item)
+void TMainForm::FillMastList()
 {
     const QSignalBlocker blocker(m_mastList);
+    const MagnificationScaleTable &table = m_workspace->MagnificationScales();
     m_mastList->clear();
     m_mastList->addItem(QStringLiteral("Масштаб не задан"));
-    const int count = std::clamp(m_magnificationScales.Count, 0, MagnificationScaleTable::MaxScales);
+    const int count = std::clamp(table.Count, 0, MagnificationScaleTable::MaxScales);
     for (int c = 0; c < count; ++c)
-        m_mastList->addItem(m_magnificationScales.Scales[size_t(c)].Name);
-    m_mastList->setCurrentIndex(item >= 0 && item < m_mastList->count() ? item : -1);
-}
-
-void TMainForm::SaveScales()
-{
-    m_magnificationScales.SelectedIndex = m_mastList->currentIndex();
-    const Outcome written = m_magnificationScales.Save(m_paths.ScalesPath);
-    if (!written)
-        m_prompter.error(written.message());
-}
-
-void TMainForm::LoadScaleBarSettings()
-{
-    const Outcome read = m_scaleBarSettings.Load(m_paths.GridSettingsPath);
-    if (!read)
-        m_prompter.error(read.message());
-    const QString marked = QStringLiteral("pm%1").arg(std::clamp(int(m_scaleBarSettings.Kind), 1, 3));
-    for (QAction *action : m_toolButton3->menu()->actions())
-        if (action->objectName() == marked)
-            action->setChecked(true);
-}
-
-void TMainForm::SaveStandard()
-{
-    const Outcome written = m_standard.SaveStandard();
-    if (!written)
-        m_prompter.error(written.message());
+        m_mastList->addItem(table.Scales[size_t(c)].Name);
+    m_mastList->setCurrentIndex(m_workspace->MagnificationItem());
 }
 
 // ---------------------------------------------------------------- layout
@@ -259,7 +173,7 @@ void TMainForm::LayoutPanels()
     const int half = clientWidth / 2 - 1;
     // The line tool gives the field panel the whole client area; the pages stay laid out
     // for when the pointer brings them back.
-    const bool lineTool = m_toolMode == 1;
+    const bool lineTool = m_toolMode == ToolMode::Line;
     const int panelWidth = lineTool ? clientWidth : half;
     m_imagePanel->setGeometry(0, 0, panelWidth, clientHeight);
     m_analizMode->setGeometry(half, 0, half, clientHeight);
@@ -314,52 +228,92 @@ void TMainForm::SettlePendingResizes(QWidget *widget)
             SettlePendingResizes(static_cast<QWidget *>(child));
 }
 
-// ---------------------------------------------------------------- grids
+// ---------------------------------------------------------------- the workspace on screen
 
-void TMainForm::SelectGridRow(QTableWidget *grid, int row)
+void TMainForm::ConnectWorkspace()
 {
-    if (row < 0 || row >= grid->rowCount() || grid->currentRow() == row)
+    Workspace *w = m_workspace;
+    connect(w, &Workspace::standardsListed, this, [this] { StandardsListed(); });
+    connect(w, &Workspace::standardChanged, this, [this] { ShowStandard(); });
+    connect(w, &Workspace::scaleChanged, this, [this] { ShowScale(); });
+    connect(w, &Workspace::referenceChanged, this, [this] { ShowChosenReference(); });
+    connect(w, &Workspace::fieldsChanged, this, [this] { ShowFields(); });
+    connect(w, &Workspace::currentFieldChanged, this, [this] { ShowCurrentField(); });
+    connect(w, &Workspace::valuesChanged, this, [this] { UpdateResults(); });
+    connect(w, &Workspace::magnificationChanged, this, [this] { ShowMagnification(); });
+    connect(w, &Workspace::zoomChanged, this, [this] { ShowZoom(); });
+
+    // The operator's choice of a row goes to the workspace; the grids follow it back.
+    const auto follow = [this](QTableView *grid, auto choose) {
+        connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this, grid, choose](const QModelIndex &current, const QModelIndex &previous) {
+                    if (m_gridRowsFromCode || !current.isValid() || current.row() == previous.row())
+                        return;
+                    choose(current.row());
+                    SyncGridRows();
+                });
+    };
+    follow(m_listIm, [this](int row) { m_workspace->ChooseField(row); });
+    follow(m_satdList, [this](int row) { m_workspace->ChooseStandard(row); });
+    follow(m_scalList, [this](int row) { m_workspace->ChooseScale(row); });
+}
+
+void TMainForm::SelectRowQuietly(QTableView *grid, int row, bool &fromCode)
+{
+    QAbstractItemModel *model = grid->model();
+    if (row < 0 || row >= model->rowCount() || grid->currentIndex().row() == row)
         return;
-    {
-        const QScopedValueRollback<bool> fromCode(m_gridClicksFromCode, true);
-        grid->setCurrentCell(row, 0);
-    }
-    GridRowChanged(grid, row);
+    const QScopedValueRollback<bool> quiet(fromCode, true);
+    grid->setCurrentIndex(model->index(row, 0));
 }
 
-void TMainForm::SetGridRowsQuietly(QTableWidget *grid, int rows)
+void TMainForm::SyncGridRows()
 {
-    // The selected row stays where it was while it exists, as with a string grid.
-    const QScopedValueRollback<bool> fromCode(m_gridClicksFromCode, true);
-    const int old = std::max(0, grid->currentRow());
-    grid->setRowCount(rows);
-    if (rows > 0)
-        grid->setCurrentCell(std::min(old, rows - 1), 0);
+    SelectRowQuietly(m_listIm, m_workspace->CurrentField(), m_gridRowsFromCode);
+    SelectRowQuietly(m_satdList, m_workspace->StandardRow(), m_gridRowsFromCode);
+    SelectRowQuietly(m_scalList, m_workspace->Standard().GetCurrentScaleIndex(), m_gridRowsFromCode);
 }
 
-void TMainForm::GridRowChanged(QTableWidget *grid, int)
+void TMainForm::StandardsListed()
 {
-    if (grid == m_listIm)
-        ListImClick();
-    else if (grid == m_satdList)
-        SatdListClick();
-    else if (grid == m_scalList)
-        ScalListClick();
+    m_satdList->setVisible(m_workspace->StandardCount() > 0);
+    SyncGridRows();
+    UpdateStandardButtons();
 }
 
-void TMainForm::SetCell(QTableWidget *grid, int row, int column, const QString &text)
+void TMainForm::ShowStandard()
 {
-    if (QTableWidgetItem *item = grid->item(row, column)) {
-        item->setText(text);
-        return;
-    }
-    grid->setItem(row, column, new QTableWidgetItem(text));
+    // The scales grid keeps its last rows hidden while the standard has none.
+    m_scalList->setVisible(m_workspace->Standard().GetScaleCount() > 0);
+    ShowScale();
 }
 
-QString TMainForm::CellText(const QTableWidget *grid, int row, int column)
+void TMainForm::ShowScale()
 {
-    const QTableWidgetItem *item = row >= 0 && row < grid->rowCount() ? grid->item(row, column) : nullptr;
-    return item ? item->text() : QString();
+    SyncGridRows();
+    RebuildImageStrip();
+    UpdateStandardButtons();
+    // The field is drawn at the length per pixel of the scale's references.
+    DrawField(true);
+}
+
+void TMainForm::ShowFields()
+{
+    SyncGridRows();
+    ShowFieldControls(m_workspace->FieldCount() > 0);
+}
+
+void TMainForm::ShowCurrentField()
+{
+    SyncGridRows();
+    if (m_workspace->FieldCount() > 0)
+        ShowFieldFile(m_workspace->CurrentFieldPath());
+}
+
+void TMainForm::ShowMagnification()
+{
+    FillMastList();
+    DrawField(true);
 }
 
 } // namespace gradix

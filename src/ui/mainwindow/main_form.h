@@ -1,12 +1,8 @@
 #pragma once
 #include "dialogs/dialog_support.h"
-#include "measure/magnification_scales.h"
-#include "measure/scale_bar_settings.h"
-#include "project/field_container.h"
 #include "report/report_viewer.h"
-#include "standards/standard_container.h"
 #include "standards/thumbnail_cache.h"
-#include "workspace/workspace_paths.h"
+#include "workspace/workspace.h"
 #include <QDateTime>
 #include <QImage>
 #include <QMainWindow>
@@ -22,7 +18,7 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QSplitter;
-class QTableWidget;
+class QTableView;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
@@ -44,12 +40,18 @@ struct DialogSet;
 class ResultsPanel;
 class ScaledImageView;
 class TSetupReport;
-struct ReportInput;
+class FieldListModel;
+class StandardListModel;
+class ScaleListModel;
 struct ScaleResults;
 
-// The main window of the workstation. It owns the whole workspace: the loaded standard,
-// the project's fields, the magnification scales, the scale-bar settings and the view
-// state; its handlers wire the controls to the core operations.
+// What a drag over the field view does: pan the views, or draw a line and measure it.
+enum class ToolMode { Pointer, Line };
+
+// The main window of the workstation: widgets and wiring over one Workspace, which holds
+// the standards, the project, the magnification scales, the scale-bar settings and what
+// is chosen among them. The window keeps only what it draws (the decoded pictures, their
+// fit and zoom, the mouse) and shows the workspace through item models and its signals.
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -59,28 +61,22 @@ public:
               std::function<void(int)> splashProgress = {}, QWidget *parent = nullptr);
     ~TMainForm() override;
 
+    // The workspace the window shows; every change of the project goes through it.
+    Workspace &Space() { return *m_workspace; }
+
     // --- operations other windows use ---
+    // Adds an existing picture file as a field and shows it; a refusal is shown.
     void AddFieldFile(const QString &path);
     bool ShowFieldFile(const QString &path);
     void DrawField(bool centre);
     void DrawReference(bool centre);
     void ShowReferenceFile(const QString &path);
-    bool LoadProject(const QString &path);
-    Outcome SaveProject(const QString &path);
     // Recomputes the results of the current scale. The "Данные" page shows them at once
     // when it is in view, else when it comes into view; Results() brings it up to date.
     void UpdateResults();
     void FlushResults();
     ResultsPanel &Results();
-    void FillValueColumn();
-    void RebuildImageStrip();
-    void LoadSelectedStandard();
-    void UpdateStandardButtons();
-    void UpdateScaleButtons();
-    void FillScaleGrid();
     void LayoutPanels();
-    void ShowFieldControls(bool show);
-    void SetZoom(int index);
 
     // --- the automatic report ---
     // "Автотчет": proposes the title "<Стандарт> <Название>" of the selected standard,
@@ -95,30 +91,16 @@ public:
     void SetShowSetupReport(ShowDialog<TSetupReport> show) { m_showSetupReport = std::move(show); }
     void SetReportViewer(std::unique_ptr<ReportViewer> viewer) { m_reportViewer = std::move(viewer); }
 
-    // --- workspace state ---
-    const WorkspacePaths &Paths() const { return m_paths; }
-    StandardContainer &Standard() { return m_standard; }
-    FieldContainer &Fields() { return *m_fields; }
-    MagnificationScaleTable &MagnificationScales() { return m_magnificationScales; }
-    ScaleBarSettings &ScaleBar() { return m_scaleBarSettings; }
-    int StandardCount() const { return m_standardCount; }
-    bool StandardLoaded() const { return m_standardLoaded; }
-    bool HasScales() const { return m_hasScales; }
-    int FieldCount() const { return m_fieldCount; }
+    // --- what the views show ---
+    const WorkspacePaths &Paths() const { return m_workspace->Paths(); }
     int ImageButtonCount() const;
     float ZoomFactor() const { return m_zoomFactor; }
     float ReferenceFit() const { return m_referenceFit; }
     double FieldMicronsPerPixel() const { return m_fieldMicronsPerPixel; }
     bool PlaceholderShown() const { return m_placeholderShown; }
-    int ToolMode() const { return m_toolMode; }
-    bool ScaleBarVisible() const { return m_scaleBarVisible; }
-    void SetScaleBarVisible(bool visible) { m_scaleBarVisible = visible; }
+    ToolMode Tool() const { return m_toolMode; }
     const QImage &FieldBitmap() const { return m_fieldBitmap; }
     const QImage &ReferenceBitmap() const { return m_referenceBitmap; }
-    // The magnification scale chosen in the list: its index in the table, −1 for none.
-    int CurrentMagnificationScale() const;
-    // The reference position chosen in ImageList; −1 when none is chosen.
-    int ChosenReferenceIndex() const;
     Prompter &Prompts() { return m_prompter; }
 
     // --- dialogs ---
@@ -168,38 +150,42 @@ private:
     void FormResize();
     void ScheduleFormResize();
     static void SettlePendingResizes(QWidget *widget);
-    void PrepareWorkspace();
-    int ListStandards();
-    void LoadScales();
-    void SaveScales();
-    void LoadScaleBarSettings();
-    void SaveStandard();
-    static void KeepRefusedFile(const QString &path);
-    // Writes the workspace to Data/data.gwb after every change of the fields or their values,
-    // so a crash or a power cut loses at most the change being made.
-    void KeepProject();
+
+    // what the window does when the workspace changes
+    void ConnectWorkspace();
+    void StandardsListed();
+    void ShowStandard();
+    void ShowScale();
+    void ShowFields();
+    void ShowCurrentField();
+    void ShowMagnification();
+    void ShowZoom();
+    // The current rows of the three grids follow the workspace; moving them from code is
+    // not taken for the operator's click.
+    void SyncGridRows();
+    static void SelectRowQuietly(QTableView *grid, int row, bool &fromCode);
 
     // tool bar
     void ExitButtonClick();
     void AboutClick();
-    void ComboDiopChange(int index);
-    void MastListChange(int index);
+    void ComboDiopChange(int index); // the zoom list
+    void MastListChange(int index);  // the magnification scale list
 
     // magnification scales (tool bar)
     void AddScaleClick();
     void EditScaleClick();
     void RemScaleClick();
-    // MastList rebuilt from the table in memory, with `item` selected (none when out of range).
-    void FillMastList(int item);
+    // MastList rebuilt from the workspace's table, with its chosen item selected.
+    void FillMastList();
 
     // measuring tools and the scale bar
     void ConnectMeasureHandlers();
     void ToolButtonPointerClick();
     void ToolButtonLineClick();
-    void ToolButton3Click();
-    void ScaleKindClick(int kind); // pm1Click, pm2Click, pm3Click
-    void N5Click();
-    void N6Click();
+    void ToolButton3Click(); // the scale bar on or off
+    void ScaleKindClick(ScaleBarKind kind); // pm1Click, pm2Click, pm3Click
+    void N5Click(); // the scale bar's colour
+    void N6Click(); // the scale bar's division
     void SaveScaleBarSettings();
     QAction *ScaleMenuItem(const QString &name) const;
 
@@ -207,36 +193,24 @@ private:
     void AddButtonClick();
     void RemButtonClick();
     void RemAllButtonClick();
-    void ListImClick();
-    // Adds the field to the project and its row to the grid; a path the project cannot
-    // hold is refused with a message (false).
-    bool AddFieldWithRow(const QString &path);
-    void AppendFieldRow(const QString &path);
     QImage MakePlaceholder() const;
+    void ShowFieldControls(bool show);
 
     // grading
-    void SetBallClick();
-    bool ProjectMatchesStandard() const;
-    bool ConfirmStandardChange();
+    void SetBallClick(); // "Назначить"
     void UpdateSetBall();
-    void ShowFirstField();
+    void RebuildImageStrip();
+    void ShowChosenReference();
 
     // standards and scales
-    void SatdListClick();
-    void ScalListClick();
     void ImageButtonClick(int index);
     void ImageListChange(int item);
-    QStringList CurrentReferenceNames() const;
+    void UpdateStandardButtons();
 
     // results page
     void ClearButtonClick();
     void SaveButtonClick();
     void LoadButtonClick();
-    void ProcentClick(); // "Маркеры" is handled by the results page itself
-
-    // report
-    QString ProposedReportTitle() const;
-    ReportInput CollectReportInput() const;
 
     // standard and scale editing
     void CreateDialogs();
@@ -248,31 +222,17 @@ private:
     void RemScalButClick();
     void SetImageButtonClick();
     QStringList ListedStandardNames() const;
-    QString SelectedCellText(QTableWidget *grid, int column) const;
-
-    // grids: selection moved from code acts as a click when the row changes
-    void SelectGridRow(QTableWidget *grid, int row);
-    void GridRowChanged(QTableWidget *grid, int row);
-    void SetGridRowsQuietly(QTableWidget *grid, int rows);
-    static void SetCell(QTableWidget *grid, int row, int column, const QString &text);
-    // The text of a cell; empty for a row or cell that does not exist.
-    static QString CellText(const QTableWidget *grid, int row, int column);
 
     Prompter &m_prompter;
     std::function<void(int)> m_splashProgress;
     QStringList m_arguments;
-    WorkspacePaths m_paths;
+    Workspace *m_workspace = nullptr;
+    FieldListModel *m_fieldModel = nullptr;
+    StandardListModel *m_standardModel = nullptr;
+    ScaleListModel *m_scaleModel = nullptr;
 
-    // workspace state
-    StandardContainer m_standard;
-    std::unique_ptr<FieldContainer> m_fields;
-    MagnificationScaleTable m_magnificationScales;
-    ScaleBarSettings m_scaleBarSettings;
+    // what the views draw
     ThumbnailCache m_thumbnails;
-    bool m_standardLoaded = false;
-    int m_standardCount = 0;
-    bool m_hasScales = false;
-    int m_fieldCount = 0;
     QImage m_fieldBitmap;
     QString m_fieldBitmapPath;          // the file m_fieldBitmap was decoded from
     qint64 m_fieldBitmapSize = -1;
@@ -281,22 +241,12 @@ private:
     float m_zoomFactor = 1.0f;
     float m_referenceFit = 1.0f;
     double m_fieldMicronsPerPixel = 1.0;
-    bool m_scaleBarVisible = false;
     bool m_placeholderShown = false;
-    int m_toolMode = 0;
-    int m_saveCounter = 1;
-    int m_captureFormat = 2;
-    int m_scanCounter = 0;
-    int m_scanFormat = 2;
-    std::vector<int> m_imageListPositions; // ImageList item → reference position
-    QStringList m_stripNames;              // reference names of the strip, by position
+    ToolMode m_toolMode = ToolMode::Pointer;
     bool m_referenceShown = false;         // the reference view shows m_referenceBitmap
-    bool m_gridClicksFromCode = false;
+    bool m_gridRowsFromCode = false;
     bool m_created = false;
     bool m_closed = false;
-    bool m_projectRefused = false; // Data/data.gwb was refused at start
-    bool m_keepFailureReported = false; // a failed write of the kept project was shown once
-    bool m_scalesRefused = false;  // Data/data.mst was refused at start
     bool m_resizePending = false;
 
     // mouse state of the two views
@@ -326,8 +276,8 @@ private:
     QToolButton *m_addScale = nullptr;
     QToolButton *m_editScale = nullptr;
     QToolButton *m_remScale = nullptr;
-    QComboBox *m_mastList = nullptr;
-    QComboBox *m_comboDiop = nullptr;
+    QComboBox *m_mastList = nullptr;  // the magnification scales
+    QComboBox *m_comboDiop = nullptr; // the zoom
     QToolButton *m_toolButtonReport = nullptr;
     QToolButton *m_about = nullptr;
     QToolButton *m_exitButton = nullptr;
@@ -336,13 +286,13 @@ private:
     QScrollArea *m_scrollImage = nullptr;
     ScaledImageView *m_image = nullptr;
     QLabel *m_imInfo = nullptr;
-    QTableWidget *m_listIm = nullptr;
+    QTableView *m_listIm = nullptr;   // the fields
 
     QTabWidget *m_analizMode = nullptr;
     QWidget *m_tabSheet1 = nullptr;
     QSplitter *m_standardsSplitter = nullptr;
-    QTableWidget *m_satdList = nullptr;
-    QTableWidget *m_scalList = nullptr;
+    QTableView *m_satdList = nullptr; // the standards
+    QTableView *m_scalList = nullptr; // the scales of the loaded standard
     QPushButton *m_addStdBut = nullptr;
     QPushButton *m_editStdBut = nullptr;
     QPushButton *m_delStdBut = nullptr;
@@ -356,9 +306,9 @@ private:
     ScaledImageView *m_sImage = nullptr;
     QWidget *m_propPanel = nullptr;
     QGroupBox *m_referenceGroup = nullptr;
-    QComboBox *m_imageList = nullptr;
-    QPushButton *m_setBall = nullptr;
-    ReferenceStrip *m_scrollBut = nullptr;
+    QComboBox *m_imageList = nullptr; // the references whose picture exists
+    QPushButton *m_setBall = nullptr; // "Назначить"
+    ReferenceStrip *m_scrollBut = nullptr; // the strip of reference buttons
 
     QWidget *m_dataMode = nullptr;
     ResultsPanel *m_results = nullptr;

@@ -31,7 +31,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
-#include <QTableWidget>
+#include "workspace/workspace_models.h"
+#include <QTableView>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -49,12 +50,12 @@ QFont BoldFont(QFont font)
     return font;
 }
 
-QTableWidget *MakeGrid(QWidget *parent, const QString &name, const QStringList &headers, int rowHeight)
+QTableView *MakeGrid(QWidget *parent, const QString &name, QAbstractItemModel *model, int rowHeight)
 {
-    auto *grid = new QTableWidget(0, int(headers.size()), parent);
+    auto *grid = new QTableView(parent);
+    grid->setModel(model);
     grid->setObjectName(name);
     grid->setAccessibleName(name);
-    grid->setHorizontalHeaderLabels(headers);
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(rowHeight);
     grid->verticalHeader()->setMinimumSectionSize(rowHeight);
@@ -220,8 +221,7 @@ void TMainForm::BuildImagePanel()
     m_image->resize(0, 0);
     m_scrollImage->setWidget(m_image);
 
-    m_listIm = MakeGrid(m_imagePanel, QStringLiteral("ListIm"),
-                        {QStringLiteral("№"), QStringLiteral("Файл"), QStringLiteral("Значение")}, 16);
+    m_listIm = MakeGrid(m_imagePanel, QStringLiteral("ListIm"), m_fieldModel, 16);
     m_listIm->setAccessibleName(QStringLiteral("Список изображений"));
     m_listIm->setFixedHeight(kFieldListHeight);
     m_listIm->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -262,8 +262,7 @@ void TMainForm::BuildStandardsPage()
     auto *upperLayout = new QVBoxLayout(upper);
     upperLayout->setContentsMargins(0, 0, 0, 0);
     upperLayout->addWidget(MakeTitle(upper, QStringLiteral("Стандарт для анализа")));
-    m_satdList = MakeGrid(upper, QStringLiteral("SatdList"),
-                          {QStringLiteral("№№"), QStringLiteral("Стандарт"), QStringLiteral("Название")}, 18);
+    m_satdList = MakeGrid(upper, QStringLiteral("SatdList"), m_standardModel, 18);
     m_satdList->setAccessibleName(QStringLiteral("Стандарты"));
     m_satdList->setColumnWidth(1, 150);
     m_satdList->setColumnWidth(2, 500);
@@ -286,10 +285,7 @@ void TMainForm::BuildStandardsPage()
     auto *lowerLayout = new QVBoxLayout(lower);
     lowerLayout->setContentsMargins(0, 0, 0, 0);
     lowerLayout->addWidget(MakeTitle(lower, QStringLiteral("Шкала")));
-    m_scalList = MakeGrid(lower, QStringLiteral("ScalList"),
-                          {QStringLiteral("№№"), QStringLiteral("Шкала"), QStringLiteral("Увеличение"),
-                           QStringLiteral("Название")},
-                          18);
+    m_scalList = MakeGrid(lower, QStringLiteral("ScalList"), m_scaleModel, 18);
     m_scalList->setAccessibleName(QStringLiteral("Шкалы"));
     m_scalList->setColumnWidth(1, 150);
     m_scalList->setColumnWidth(2, 70);
@@ -396,14 +392,6 @@ void TMainForm::ConnectHandlers()
     connect(m_remScale, &QToolButton::clicked, this, [this] { RemScaleClick(); });
     ConnectMeasureHandlers();
 
-    for (QTableWidget *grid : {m_listIm, m_satdList, m_scalList}) {
-        connect(grid, &QTableWidget::currentCellChanged, this, [this, grid](int row, int, int previousRow, int) {
-            if (m_gridClicksFromCode || row < 0 || row == previousRow)
-                return;
-            GridRowChanged(grid, row);
-        });
-    }
-
     connect(m_setBall, &QPushButton::clicked, this, [this] { SetBallClick(); });
     connect(m_imageList, qOverload<int>(&QComboBox::activated), this, [this](int i) { ImageListChange(i); });
     connect(m_scrollBut, &ReferenceStrip::ImageButtonClicked, this, [this](int j) { ImageButtonClick(j); });
@@ -419,7 +407,7 @@ void TMainForm::ConnectHandlers()
     connect(m_results, &ResultsPanel::clearClicked, this, [this] { ClearButtonClick(); });
     connect(m_results, &ResultsPanel::saveClicked, this, [this] { SaveButtonClick(); });
     connect(m_results, &ResultsPanel::loadClicked, this, [this] { LoadButtonClick(); });
-    connect(m_results, &ResultsPanel::percentToggled, this, [this] { ProcentClick(); });
+    connect(m_results, &ResultsPanel::percentToggled, this, [this] { UpdateResults(); });
     connect(m_analizMode, &QTabWidget::currentChanged, this, [this] {
         if (m_analizMode->currentWidget() == m_dataMode)
             FlushResults();

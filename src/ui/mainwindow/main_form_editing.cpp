@@ -12,18 +12,16 @@
 #include "editing/standard_editor.h"
 #include "mainwindow/main_form.h"
 #include "prompter.h"
-#include <QComboBox>
-#include <QTableWidget>
 
 namespace gradix {
 
 void TMainForm::CreateDialogs()
 {
     m_dialogs = std::make_unique<DialogSet>(this, m_prompter);
-    m_standardEditor = std::make_unique<StandardEditor>(m_standard, m_prompter, *m_dialogs->Standart,
+    m_standardEditor = std::make_unique<StandardEditor>(m_workspace->Standard(), m_prompter, *m_dialogs->Standart,
                                                         *m_dialogs->Scale);
-    m_scaleEditor = std::make_unique<MagnificationScaleEditor>(m_magnificationScales, m_paths.ScalesPath, m_prompter,
-                                                               *m_dialogs->Mst);
+    m_scaleEditor = std::make_unique<MagnificationScaleEditor>(
+        m_workspace->MagnificationScales(), m_workspace->Paths().ScalesPath, m_prompter, *m_dialogs->Mst);
     m_showAdImage = ExecDialog<TAdImageForm>();
     m_showSetScale = ExecDialog<TSetScaleForm>();
 }
@@ -54,129 +52,77 @@ void TMainForm::SetDialogShows(const DialogShows &shows)
 QStringList TMainForm::ListedStandardNames() const
 {
     QStringList names;
-    for (int r = 0; r < std::min(m_standardCount, m_satdList->rowCount()); ++r)
-        names << CellText(m_satdList, r, 1);
+    for (const StandardListEntry &entry : m_workspace->StandardList())
+        names << entry.Name;
     return names;
-}
-
-QString TMainForm::SelectedCellText(QTableWidget *grid, int column) const
-{
-    return CellText(grid, grid->currentRow(), column);
 }
 
 void TMainForm::AddStdButClick()
 {
-    if (m_standardEditor->AddStandard(ListedStandardNames()) != EditResult::StandardAdded)
-        return;
-    // The new, empty standard is the loaded one: its row is added and selected.
-    const int row = m_standardCount;
-    SetGridRowsQuietly(m_satdList, row + 1);
-    ++m_standardCount;
-    SetCell(m_satdList, row, 0, QString::number(row + 1));
-    SetCell(m_satdList, row, 1, m_standard.GetStandardName());
-    SetCell(m_satdList, row, 2, m_standard.GetStandardTitle());
-    m_satdList->show();
-    SelectGridRow(m_satdList, row);
-    FillScaleGrid();
-    LoadSelectedStandard();
+    if (m_standardEditor->AddStandard(ListedStandardNames()) == EditResult::StandardAdded)
+        m_workspace->StandardAdded();
 }
 
 void TMainForm::EditStdButClick()
 {
-    if (m_standardEditor->EditStandard(ListedStandardNames()) != EditResult::StandardEdited)
-        return;
-    const int row = m_satdList->currentRow();
-    if (row < 0)
-        return;
-    SetCell(m_satdList, row, 1, m_standard.GetStandardName());
-    SetCell(m_satdList, row, 2, m_standard.GetStandardTitle());
+    const QString previousName = m_workspace->Standard().GetStandardName();
+    if (m_standardEditor->EditStandard(ListedStandardNames()) == EditResult::StandardEdited)
+        m_workspace->StandardEdited(previousName);
 }
 
 void TMainForm::DelStdButClick()
 {
-    if (m_standardEditor->DeleteStandard() != EditResult::StandardDeleted)
-        return;
-    m_standardCount = ListStandards();
-    if (m_standardCount > 0) {
-        LoadSelectedStandard();
-        FillScaleGrid();
-        RebuildImageStrip();
-    } else {
-        // Nothing is loaded any more: the strip and the list no longer offer the deleted
-        // standard's references for grading.
-        m_standardLoaded = false;
-        m_scalList->hide();
-        RebuildImageStrip();
-        UpdateResults();
-    }
-    UpdateStandardButtons();
+    if (m_standardEditor->DeleteStandard() == EditResult::StandardDeleted)
+        m_workspace->RelistStandards();
 }
 
 void TMainForm::AddScalButClick()
 {
-    if (m_standardEditor->AddScale() != EditResult::ScaleAdded)
-        return;
-    FillScaleGrid();
-    UpdateStandardButtons();
+    if (m_standardEditor->AddScale() == EditResult::ScaleAdded)
+        m_workspace->StandardContentChanged();
 }
 
 void TMainForm::EditScalButClick()
 {
-    if (m_standardEditor->EditScale() != EditResult::ScaleEdited)
-        return;
-    FillScaleGrid();
-    // The field is drawn at the length per pixel of the scale's references, which may
-    // have changed.
-    DrawField(true);
+    if (m_standardEditor->EditScale() == EditResult::ScaleEdited)
+        m_workspace->StandardContentChanged();
 }
 
 void TMainForm::RemScalButClick()
 {
-    if (m_standardEditor->RemoveScale() != EditResult::ScaleDeleted)
-        return;
-    FillScaleGrid();
-    RebuildImageStrip();
-    UpdateStandardButtons();
-    // Another scale is current now: its results, and its references' length per pixel.
-    UpdateResults();
-    DrawField(true);
+    if (m_standardEditor->RemoveScale() == EditResult::ScaleDeleted)
+        m_workspace->StandardContentChanged();
 }
 
 void TMainForm::SetImageButtonClick()
 {
-    if (!RunReferenceImages(*m_dialogs->AdImage, m_standard, m_prompter, SelectedCellText(m_satdList, 2),
-                            SelectedCellText(m_scalList, 3), m_showAdImage))
-        return;
-    RebuildImageStrip();
+    StandardContainer &standard = m_workspace->Standard();
+    const int row = m_workspace->StandardRow();
+    const QString standardTitle =
+        row >= 0 && row < m_workspace->StandardCount() ? m_workspace->StandardList()[size_t(row)].Title : QString();
+    const QString scaleTitle = standard.Scale(standard.GetCurrentScaleIndex()).Title;
+    if (RunReferenceImages(*m_dialogs->AdImage, standard, m_prompter, standardTitle, scaleTitle, m_showAdImage))
+        m_workspace->StandardContentChanged();
 }
 
 // ---------------------------------------------------------------- magnification scales
 
 void TMainForm::AddScaleClick()
 {
-    const std::optional<int> item = m_scaleEditor->AddScaleClick(m_mastList->currentIndex());
-    if (!item)
-        return;
-    FillMastList(*item);
-    DrawField(true);
+    if (const std::optional<int> item = m_scaleEditor->AddScaleClick(m_workspace->MagnificationItem()))
+        m_workspace->MagnificationScalesEdited(*item);
 }
 
 void TMainForm::EditScaleClick()
 {
-    const std::optional<int> item = m_scaleEditor->EditScaleClick(m_mastList->currentIndex());
-    if (!item)
-        return;
-    FillMastList(*item);
-    DrawField(true);
+    if (const std::optional<int> item = m_scaleEditor->EditScaleClick(m_workspace->MagnificationItem()))
+        m_workspace->MagnificationScalesEdited(*item);
 }
 
 void TMainForm::RemScaleClick()
 {
-    const std::optional<int> item = m_scaleEditor->RemScaleClick(m_mastList->currentIndex());
-    if (!item)
-        return;
-    FillMastList(*item);
-    DrawField(true);
+    if (const std::optional<int> item = m_scaleEditor->RemScaleClick(m_workspace->MagnificationItem()))
+        m_workspace->MagnificationScalesEdited(*item);
 }
 
 } // namespace gradix

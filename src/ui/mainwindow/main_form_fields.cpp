@@ -16,9 +16,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScopedValueRollback>
 #include <QScrollBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QThreadPool>
 #include <QToolButton>
 
@@ -34,118 +33,25 @@ const QString kImageFilter = QStringLiteral(
 void TMainForm::AddButtonClick()
 {
     const QStringList files =
-        m_prompter.openFiles(QStringLiteral("Открыть изображение"), m_paths.ImageFolder, kImageFilter);
-    if (files.isEmpty())
-        return;
-    const int firstAdded = m_fieldCount;
-    int added = 0;
-    for (const QString &path : files) {
-        if (m_fieldCount >= FieldContainer::MaxFields)
-            break;
-        if (AddFieldWithRow(path))
-            ++added;
-    }
-    if (added == 0)
-        return;
-    // Each new row is selected in turn; only the first added one stays current and is
-    // shown, so the pictures in between need not be decoded.
-    {
-        const QScopedValueRollback<bool> fromCode(m_gridClicksFromCode, true);
-        m_listIm->setCurrentCell(m_fieldCount - 1, 0);
-    }
-    SelectGridRow(m_listIm, firstAdded);
-    m_fields->SetCurrentField(firstAdded);
-    ShowFieldFile(m_fields->GetCurrentFieldPath());
-    ShowFieldControls(true);
-    UpdateSetBall();
-    KeepProject();
-}
-
-bool TMainForm::AddFieldWithRow(const QString &path)
-{
-    if (!m_fields->AddField(path)) {
-        m_prompter.error(QStringLiteral("Файл %1 не добавлен: его путь нельзя сохранить в проекте "
-                                        "(слишком длинный или содержит недопустимые символы).")
-                             .arg(quotedFileName(path)));
-        return false;
-    }
-    AppendFieldRow(path);
-    return true;
-}
-
-void TMainForm::AppendFieldRow(const QString &path)
-{
-    const int row = m_fieldCount;
-    SetGridRowsQuietly(m_listIm, row + 1);
-    SetCell(m_listIm, row, 0, QString::number(row + 1));
-    SetCell(m_listIm, row, 1, QFileInfo(path).fileName());
-    SetCell(m_listIm, row, 2, QStringLiteral("-"));
-    ++m_fieldCount;
+        m_prompter.openFiles(QStringLiteral("Открыть изображение"), m_workspace->Paths().ImageFolder, kImageFilter);
+    if (!files.isEmpty())
+        m_workspace->AddFieldFiles(files);
 }
 
 void TMainForm::AddFieldFile(const QString &path)
 {
-    if (!QFileInfo::exists(path) || m_fieldCount >= FieldContainer::MaxFields)
-        return;
-    if (!AddFieldWithRow(path))
-        return;
-    {
-        const QScopedValueRollback<bool> fromCode(m_gridClicksFromCode, true);
-        m_listIm->setCurrentCell(m_fieldCount - 1, 0);
-    }
-    ShowFieldFile(path);
-    ShowFieldControls(true);
-    KeepProject();
+    if (const Outcome added = m_workspace->AddFieldFile(path); !added)
+        m_prompter.error(added.message());
 }
 
 void TMainForm::RemButtonClick()
 {
-    if (m_fieldCount <= 0)
-        return;
-    int row = std::max(0, m_listIm->currentRow()); // 0-based: the selected row less one
-    m_fields->SetCurrentField(row);
-    m_fields->RemoveCurrentField();
-    {
-        const QScopedValueRollback<bool> fromCode(m_gridClicksFromCode, true);
-        m_listIm->removeRow(row);
-        for (int i = row; i < m_listIm->rowCount(); ++i)
-            SetCell(m_listIm, i, 0, QString::number(i + 1));
-    }
-    --m_fieldCount;
-    if (m_fieldCount > 0) {
-        if (row > 0)
-            --row;
-        SelectGridRow(m_listIm, row);
-        m_fields->SetCurrentField(row);
-        ShowFieldFile(m_fields->GetCurrentFieldPath());
-    } else {
-        ShowFieldControls(false);
-    }
-    UpdateSetBall();
-    UpdateResults();
-    KeepProject();
+    m_workspace->RemoveCurrentField();
 }
 
 void TMainForm::RemAllButtonClick()
 {
-    if (!m_prompter.question(QStringLiteral("Закрыть все изображения?"), QStringLiteral("Очистка изображений")))
-        return;
-    m_fieldCount = 0;
-    SetGridRowsQuietly(m_listIm, 0);
-    ShowFieldControls(false);
-    m_fields->Reset();
-    UpdateResults();
-    m_setBall->setEnabled(false);
-    KeepProject();
-}
-
-void TMainForm::ListImClick()
-{
-    const int row = m_listIm->currentRow();
-    if (row < 0 || row >= m_fieldCount)
-        return;
-    m_fields->SetCurrentField(row);
-    ShowFieldFile(m_fields->GetCurrentFieldPath());
+    m_workspace->RemoveAllFields();
 }
 
 QImage TMainForm::MakePlaceholder() const
@@ -217,87 +123,86 @@ void TMainForm::ShowFieldControls(bool show)
     UpdateSetBall();
 }
 
-void TMainForm::SetZoom(int index)
-{
-    m_zoomFactor = ZoomFactorForItem(index, m_zoomFactor);
-}
-
 void TMainForm::ComboDiopChange(int index)
 {
-    SetZoom(index);
+    m_workspace->SetZoomIndex(index);
+}
+
+void TMainForm::ShowZoom()
+{
+    const int index = m_workspace->ZoomIndex();
+    {
+        const QSignalBlocker blocker(m_comboDiop);
+        m_comboDiop->setCurrentIndex(index);
+    }
+    m_zoomFactor = ZoomFactorForItem(index, m_zoomFactor);
     DrawReference(true);
     DrawField(true);
 }
 
-void TMainForm::MastListChange(int)
+void TMainForm::MastListChange(int index)
 {
-    DrawField(true);
-}
-
-int TMainForm::CurrentMagnificationScale() const
-{
-    const int item = m_mastList->currentIndex();
-    if (item < 1 || item > std::clamp(m_magnificationScales.Count, 0, MagnificationScaleTable::MaxScales))
-        return -1;
-    return item - 1;
+    m_workspace->ChooseMagnificationItem(index);
 }
 
 void TMainForm::DrawField(bool centre)
 {
-    const int scaleIndex = CurrentMagnificationScale();
+    const std::optional<MagnificationScale> magnification = m_workspace->CurrentMagnificationScale();
     QScrollBar *horizontal = m_scrollImage->horizontalScrollBar();
     QScrollBar *vertical = m_scrollImage->verticalScrollBar();
     const int rememberedX = horizontal->value();
     const int rememberedY = vertical->value();
     // A line being measured is gone with the redraw.
     m_image->SetMarkLine(std::nullopt);
-    if (m_fieldBitmap.isNull() || m_fieldCount <= 0)
+    if (m_fieldBitmap.isNull() || m_workspace->FieldCount() <= 0)
         return;
     horizontal->setValue(0);
     vertical->setValue(0);
 
+    const StandardContainer &standard = m_workspace->Standard();
+    const ScaleBarSettings &bar = m_workspace->ScaleBar();
     double referencePixel = 1.0;
     int referenceUnit = 0;
-    m_standard.GetScaleCalibration(referencePixel, referenceUnit);
+    standard.GetScaleCalibration(referencePixel, referenceUnit);
 
     FieldViewInput input;
     input.fieldWidth = m_fieldBitmap.width();
     input.fieldHeight = m_fieldBitmap.height();
-    input.hasMagnificationScale = scaleIndex >= 0;
-    input.hasGradingScale = m_standard.GetScaleCount() > 0;
-    if (scaleIndex >= 0) {
-        const MagnificationScale &scale = m_magnificationScales.Scales[size_t(scaleIndex)];
-        input.fieldLength = ToMetres(float(scale.PixelSize), scale.Unit);
-    }
+    input.hasMagnificationScale = magnification.has_value();
+    input.hasGradingScale = standard.GetScaleCount() > 0;
+    if (magnification)
+        input.fieldLength = ToMetres(float(magnification->PixelSize), magnification->Unit);
     input.refLength = ToMetres(float(referencePixel), referenceUnit);
-    input.lineTool = m_toolMode == 1;
+    input.lineTool = m_toolMode == ToolMode::Line;
     input.zoomFactor = m_zoomFactor;
     input.referenceFit = m_referenceFit;
-    input.divisionValue = m_scaleBarSettings.DivisionValue;
-    input.divisionUnit = m_scaleBarSettings.DivisionUnit;
+    input.divisionValue = bar.DivisionValue;
+    input.divisionUnit = bar.DivisionUnit;
     const FieldView view = ComputeFieldView(input);
     m_fieldMicronsPerPixel = view.fieldMicronsPerPixel;
 
     if (view.tooLarge) {
         m_prompter.notice(QStringLiteral("Изображение превышает допустимый размер! Масштаб будет сброшен!"),
                           QStringLiteral("Предупреждение"));
-        const QSignalBlocker blocker(m_mastList);
-        m_mastList->setCurrentIndex(0);
+        // The list goes back to "Масштаб не задан" without a second redraw.
+        const QSignalBlocker blocker(m_workspace);
+        m_workspace->ChooseMagnificationItem(0);
+        FillMastList();
     }
 
     m_image->resize(view.width, view.height);
     if (m_placeholderShown)
-        m_scaleBarVisible = false;
-    m_toolButton3->setChecked(m_scaleBarVisible);
-    if (m_scaleBarVisible) {
+        m_workspace->SetScaleBarVisible(false);
+    m_toolButton3->setChecked(m_workspace->ScaleBarVisible());
+    if (m_workspace->ScaleBarVisible()) {
         // Laid over the picture as the view shows it, at the view's size, so a division
         // spans `step` view pixels; painted with the part in sight only.
-        const int kind = m_scaleBarSettings.Kind;
-        const QColor colour = m_scaleBarSettings.Color();
+        const int kind = bar.Kind;
+        const QColor colour = bar.Color();
         const float division = view.barDivision;
         const float pixelLength = view.screenLength;
-        const QString valueText = FormatFixed(m_scaleBarSettings.DivisionValue, 2);
-        const QString unitText = UnitLabel(m_scaleBarSettings.DivisionUnit);
+        const QString valueText = FormatFixed(bar.DivisionValue, 2);
+        const QString unitText = UnitLabel(bar.DivisionUnit);
         m_image->SetOverlay([=](QPainter &painter, const QSize &whole, const QRect &part) {
             PaintScaleBar(painter, whole, part, kind, division, pixelLength, colour, valueText, unitText);
         });

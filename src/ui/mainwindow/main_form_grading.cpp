@@ -5,14 +5,12 @@
 #include "mainwindow/reference_strip.h"
 #include "mainwindow/scaled_image_view.h"
 #include "measure/view_geometry.h"
-#include "project/grading.h"
 #include "prompter.h"
 #include <QComboBox>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTableWidget>
 
 namespace gradix {
 
@@ -68,89 +66,64 @@ void TMainForm::DrawReference(bool centre)
     vertical->setValue(y.scrollPosition);
 }
 
-QStringList TMainForm::CurrentReferenceNames() const
-{
-    return m_stripNames;
-}
-
 int TMainForm::ImageButtonCount() const
 {
     return m_scrollBut->Count();
 }
 
-int TMainForm::ChosenReferenceIndex() const
-{
-    const int item = m_imageList->currentIndex();
-    if (item < 0 || item >= int(m_imageListPositions.size()))
-        return -1;
-    return m_imageListPositions[size_t(item)];
-}
-
-bool TMainForm::ProjectMatchesStandard() const
-{
-    return gradix::ProjectMatchesStandard(m_fields->GetProjectStandardName(), m_standard.GetStandardName());
-}
-
-bool TMainForm::ConfirmStandardChange()
-{
-    if (!ProjectMatchesStandard()) {
-        if (!m_prompter.question(StandardChangeQuestion(m_fields->GetProjectStandardName(), m_standard.GetStandardName()),
-                                 StandardChangeCaption()))
-            return false;
-        m_fields->ClearAllValues();
-        FillValueColumn();
-    }
-    if (!m_fields->SetProjectStandardName(m_standard.GetStandardName())) {
-        m_prompter.error(QStringLiteral("Имя стандарта «%1» нельзя сохранить в проекте.").arg(m_standard.GetStandardName()));
-        return false;
-    }
-    return true;
-}
-
-void TMainForm::FillValueColumn()
-{
-    const QStringList texts = ValueColumnTexts(*m_fields, m_standard.GetCurrentScaleIndex(), CurrentReferenceNames(),
-                                               ImageButtonCount() > 0 && ProjectMatchesStandard());
-    const int rows = std::min(m_fieldCount, int(texts.size()));
-    for (int i = 0; i < rows; ++i)
-        SetCell(m_listIm, i, 2, texts.at(i));
-    for (int i = rows; i < m_fieldCount; ++i)
-        SetCell(m_listIm, i, 2, QStringLiteral("-"));
-}
-
 void TMainForm::UpdateSetBall()
 {
-    m_setBall->setEnabled(m_fieldCount >= 1 && ImageButtonCount() >= 1);
+    m_setBall->setEnabled(m_workspace->FieldCount() >= 1 && ImageButtonCount() >= 1);
 }
 
 void TMainForm::SetBallClick()
 {
-    if (m_fieldCount <= 0 || ImageButtonCount() <= 0)
-        return;
-    if (!ConfirmStandardChange())
-        return;
-    int scale = 0;
-    int image = 0;
-    m_standard.GetCurrentIndices(scale, image);
-    m_fields->SetValue(scale, uint8_t(image + 1));
-    const int row = std::max(0, m_listIm->currentRow());
-    SetCell(m_listIm, row, 2, ValueText(image + 1, CurrentReferenceNames()));
-    UpdateResults();
-    if (row < m_listIm->rowCount() - 1) {
-        SelectGridRow(m_listIm, row + 1);
-        m_fields->SetCurrentField(row + 1);
-        ShowFieldFile(m_fields->GetCurrentFieldPath());
-    }
-    KeepProject();
+    m_workspace->Assign();
 }
 
-void TMainForm::ShowFirstField()
+void TMainForm::RebuildImageStrip()
 {
-    if (m_listIm->isHidden() || m_fieldCount <= 0)
-        return;
-    SelectGridRow(m_listIm, 0);
-    m_fields->SetCurrentField(0);
-    ShowFieldFile(m_fields->GetCurrentFieldPath());
+    const StandardContainer &standard = m_workspace->Standard();
+    const int scale = standard.GetCurrentScaleIndex();
+    const QStringList &names = m_workspace->ReferenceNames();
+    QStringList paths;
+    for (int j = 0; j < names.size(); ++j)
+        paths << standard.GetImagePathAt(scale, j);
+    // Decoded in parallel; the buttons and the list are still made in index order.
+    m_scrollBut->Rebuild(m_thumbnails.Glyphs(paths), names);
+    {
+        const QSignalBlocker blocker(m_imageList);
+        m_imageList->clear();
+        for (int position : m_workspace->ListedReferences())
+            m_imageList->addItem(names.at(position));
+    }
+    ShowChosenReference();
+    UpdateSetBall();
+}
+
+void TMainForm::ShowChosenReference()
+{
+    const int current = m_workspace->CurrentReference();
+    if (ImageButtonCount() > 0) {
+        const std::vector<int> &listed = m_workspace->ListedReferences();
+        const auto it = std::find(listed.begin(), listed.end(), current);
+        const QSignalBlocker blocker(m_imageList);
+        m_imageList->setCurrentIndex(it == listed.end() ? -1 : int(it - listed.begin()));
+        m_scrollBut->Press(current);
+    }
+    ShowReferenceFile(m_workspace->Standard().GetImagePath());
+}
+
+void TMainForm::ImageButtonClick(int)
+{
+    m_workspace->ChooseReference(m_scrollBut->PressedIndex());
+}
+
+void TMainForm::ImageListChange(int item)
+{
+    const std::vector<int> &listed = m_workspace->ListedReferences();
+    if (item >= 0 && item < int(listed.size()))
+        m_workspace->ChooseReference(listed[size_t(item)]);
 }
 
 } // namespace gradix

@@ -22,8 +22,8 @@ void TMainForm::ConnectMeasureHandlers()
     // The button shows whether the scale bar is on; DrawField keeps it in step.
     m_toolButton3->setCheckable(true);
     connect(m_toolButton3, &QToolButton::clicked, this, [this] { ToolButton3Click(); });
-    for (int kind = 1; kind <= 3; ++kind)
-        connect(ScaleMenuItem(QStringLiteral("pm%1").arg(kind)), &QAction::triggered, this,
+    for (ScaleBarKind kind : {ScaleBarKind::Segment, ScaleBarKind::Crosshair, ScaleBarKind::Grid})
+        connect(ScaleMenuItem(QStringLiteral("pm%1").arg(int(kind))), &QAction::triggered, this,
                 [this, kind] { ScaleKindClick(kind); });
     connect(ScaleMenuItem(QStringLiteral("N5")), &QAction::triggered, this, [this] { N5Click(); });
     connect(ScaleMenuItem(QStringLiteral("N6")), &QAction::triggered, this, [this] { N6Click(); });
@@ -55,7 +55,7 @@ QAction *TMainForm::ScaleMenuItem(const QString &name) const
 
 void TMainForm::ToolButtonLineClick()
 {
-    m_toolMode = 1;
+    m_toolMode = ToolMode::Line;
     m_toolButtonLine->setChecked(true);
     m_analizMode->hide();
     LayoutPanels();
@@ -64,7 +64,7 @@ void TMainForm::ToolButtonLineClick()
 
 void TMainForm::ToolButtonPointerClick()
 {
-    m_toolMode = 0;
+    m_toolMode = ToolMode::Pointer;
     m_toolButtonPointer->setChecked(true);
     m_analizMode->show();
     LayoutPanels();
@@ -78,7 +78,7 @@ void TMainForm::ImageMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, const QPo
 {
     m_fieldPressed = true;
     m_fieldStart = m_fieldEnd = point;
-    if (m_toolMode == 1)
+    if (m_toolMode == ToolMode::Line)
         m_image->SetMarkLine(QLine(m_fieldStart, m_fieldEnd));
 }
 
@@ -86,7 +86,7 @@ void TMainForm::ImageMouseMove(Qt::KeyboardModifiers, const QPoint &point)
 {
     if (!m_fieldPressed)
         return;
-    if (m_toolMode == 0) {
+    if (m_toolMode == ToolMode::Pointer) {
         // The start is kept: the point under the cursor follows the cursor.
         QScrollBar *horizontal = m_scrollImage->horizontalScrollBar();
         QScrollBar *vertical = m_scrollImage->verticalScrollBar();
@@ -105,24 +105,24 @@ void TMainForm::ImageMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, const QPoin
         return;
     m_fieldPressed = false;
     m_fieldEnd = point;
-    if (m_toolMode != 1)
+    if (m_toolMode != ToolMode::Line)
         return;
 
     LineMeasurementInput input;
     input.start = m_fieldStart;
     input.end = m_fieldEnd;
-    const int scaleIndex = CurrentMagnificationScale();
-    input.hasMagnificationScale = scaleIndex >= 0;
-    if (scaleIndex >= 0) {
-        const MagnificationScale &scale = m_magnificationScales.Scales[size_t(scaleIndex)];
-        input.fieldPixelSize = scale.PixelSize;
-        input.fieldUnit = scale.Unit;
+    const std::optional<MagnificationScale> magnification = m_workspace->CurrentMagnificationScale();
+    input.hasMagnificationScale = magnification.has_value();
+    if (magnification) {
+        input.fieldPixelSize = magnification->PixelSize;
+        input.fieldUnit = magnification->Unit;
     }
-    input.hasGradingScale = m_standard.GetScaleCount() > 0;
-    const ScaleProperties grading = m_standard.GetCurrentScaleProperties();
+    const StandardContainer &standard = m_workspace->Standard();
+    input.hasGradingScale = standard.GetScaleCount() > 0;
+    const ScaleProperties grading = standard.GetCurrentScaleProperties();
     input.refPixelSize = grading.PixelSize;
     input.refUnit = grading.Unit;
-    m_standard.GetScaleCalibration(input.refCalibrationValue, input.refCalibrationUnit);
+    standard.GetScaleCalibration(input.refCalibrationValue, input.refCalibrationUnit);
     input.zoomFactor = m_zoomFactor;
     input.referenceFit = m_referenceFit;
     const LineMeasurement measured = MeasureLine(input);
@@ -143,7 +143,7 @@ void TMainForm::sImageMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, const QP
 
 void TMainForm::sImageMouseMove(Qt::KeyboardModifiers, const QPoint &point)
 {
-    if (!m_referencePressed || m_toolMode != 0)
+    if (!m_referencePressed || m_toolMode != ToolMode::Pointer)
         return;
     QScrollBar *horizontal = m_referencePanel->horizontalScrollBar();
     QScrollBar *vertical = m_referencePanel->verticalScrollBar();
@@ -160,32 +160,32 @@ void TMainForm::sImageMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, const QPoi
 
 void TMainForm::ToolButton3Click()
 {
-    m_scaleBarVisible = !m_scaleBarVisible;
-    m_toolButton3->setChecked(m_scaleBarVisible);
+    m_workspace->SetScaleBarVisible(!m_workspace->ScaleBarVisible());
+    m_toolButton3->setChecked(m_workspace->ScaleBarVisible());
     DrawField(false);
 }
 
-void TMainForm::ScaleKindClick(int kind)
+void TMainForm::ScaleKindClick(ScaleBarKind kind)
 {
-    ScaleMenuItem(QStringLiteral("pm%1").arg(kind))->setChecked(true);
-    m_scaleBarSettings.Kind = uint8_t(kind);
+    ScaleMenuItem(QStringLiteral("pm%1").arg(int(kind)))->setChecked(true);
+    m_workspace->ScaleBar().Kind = uint8_t(kind);
     DrawField(false);
     SaveScaleBarSettings();
 }
 
 void TMainForm::N5Click()
 {
-    const QColor colour = m_prompter.chooseColor(m_scaleBarSettings.Color());
+    const QColor colour = m_prompter.chooseColor(m_workspace->ScaleBar().Color());
     if (!colour.isValid())
         return;
-    m_scaleBarSettings.SetColor(colour);
+    m_workspace->ScaleBar().SetColor(colour);
     DrawField(false);
     SaveScaleBarSettings();
 }
 
 void TMainForm::N6Click()
 {
-    if (!RunSetScaleForm(*m_dialogs->SetScale, m_scaleBarSettings, m_prompter, m_showSetScale))
+    if (!RunSetScaleForm(*m_dialogs->SetScale, m_workspace->ScaleBar(), m_prompter, m_showSetScale))
         return;
     SaveScaleBarSettings();
     DrawField(false);
@@ -193,7 +193,7 @@ void TMainForm::N6Click()
 
 void TMainForm::SaveScaleBarSettings()
 {
-    const Outcome written = m_scaleBarSettings.Save(m_paths.GridSettingsPath);
+    const Outcome written = m_workspace->SaveScaleBarSettings();
     if (!written)
         m_prompter.error(written.message());
 }

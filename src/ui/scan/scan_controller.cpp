@@ -55,7 +55,7 @@ std::optional<ScanOptions> ScanController::askWithDialog(const ScanOptionChoices
     return dialog.options();
 }
 
-bool ScanController::TWAIN1Click()
+bool ScanController::ScannerChoiceClick()
 {
     const std::optional<QString> chosen = m_chooseDevice(m_device);
     if (!chosen || chosen->isEmpty()) return false;
@@ -84,7 +84,7 @@ void ScanController::AutoNumClick()
 void ScanController::ScanerBntClick()
 {
     if (m_job) return;
-    if (m_device.isEmpty() && !TWAIN1Click()) return;
+    if (m_device.isEmpty() && !ScannerChoiceClick()) return;
 
     std::unique_ptr<ScannerSession> session;
     ScanOptionChoices choices;

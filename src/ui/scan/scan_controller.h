@@ -38,7 +38,7 @@ public:
     void setAskOptions(AskOptions ask) { m_askOptions = std::move(ask); }
 
     // «Выбор сканера»: true when a device was chosen.
-    bool TWAIN1Click();
+    bool ScannerChoiceClick();
     // "Сохранить как...": a new base path and format; cancelling changes nothing.
     void SaveScanAsClick();
     // "Автонумерация": numbering flips, the counter starts from 0.

@@ -1,0 +1,25 @@
+#pragma once
+#include <QString>
+
+namespace gradix {
+
+// Which sections the report holds, and the texts of the title and the signature: what the
+// operator chose in "Настройка отчёта", what `gradix-tool report` takes from its options,
+// and what the composer follows. The initial values are the dialog's initial boxes.
+struct ReportSettings {
+    bool Title = true;          // title line, text TitleText
+    QString TitleText;
+    bool ImageList = false;     // per-field table
+    bool Image = true;          // picture of the current field
+    bool Histograms = true;     // one histogram per graded scale
+    bool ScaleTable = false;    // per-scale result table
+    bool OverallResult = true;  // overall result line
+    bool Signature = false;     // signature line, text SignatureText
+    QString SignatureText;
+
+    // The longest texts the dialog takes.
+    static constexpr int TitleMaxLength = 255;
+    static constexpr int SignatureMaxLength = 100;
+};
+
+} // namespace gradix

@@ -1,0 +1,611 @@
+#include "workspace/workspace.h"
+
+#include "formats/atomic_file.h"
+#include "formats/file_names.h"
+#include "measure/scale_matching.h"
+#include "project/grading.h"
+#include "project/save_name.h"
+#include "project/scale_results.h"
+#include "prompter.h"
+#include "workspace/zoom_levels.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace gradix {
+
+Workspace::Workspace(const WorkspacePaths &paths, Prompter &prompter, WorkspaceMode mode, QObject *parent)
+    : QObject(parent),
+      m_paths(paths),
+      m_prompter(prompter),
+      m_mode(mode),
+      m_fields(std::make_unique<FieldContainer>()),
+      m_zoomIndex(DefaultZoomItem)
+{
+    m_standard.SetFolder(m_paths.StencilFolder);
+}
+
+Workspace::~Workspace() = default;
+
+// ---------------------------------------------------------------- start and exit
+
+void Workspace::Start()
+{
+    m_standard.SetFolder(m_paths.StencilFolder);
+    listStandards();
+    loadScales();
+    if (StandardCount() > 0)
+        ChooseStandard(0);
+}
+
+void Workspace::OpenStartProject(const QString &argument)
+{
+    if (!argument.isEmpty()) {
+        if (const Outcome opened = OpenProject(argument); !opened)
+            m_prompter.error(opened.message());
+    } else if (QFileInfo::exists(m_paths.ProjectPath)) {
+        if (const Outcome opened = OpenProject(m_paths.ProjectPath); !opened) {
+            m_prompter.error(opened.message());
+            m_projectRefused = true;
+        }
+    }
+    if (const Outcome read = m_scaleBar.Load(m_paths.GridSettingsPath); !read)
+        m_prompter.error(read.message());
+}
+
+void Workspace::Finish()
+{
+    if (m_mode == WorkspaceMode::ReadOnly)
+        return;
+    // Files refused at start are about to be replaced by the workspace: their bytes are
+    // kept beside them for whoever can mend them, and are never written over unkept.
+    Outcome projectKept;
+    if (m_projectRefused)
+        projectKept = keepRefusedFile(m_paths.ProjectPath);
+    if (projectKept) {
+        m_projectRefused = false;
+        if (const Outcome written = SaveProject(m_paths.ProjectPath); !written)
+            m_prompter.error(written.message());
+    } else {
+        m_prompter.error(projectKept.message());
+    }
+
+    Outcome scalesKept;
+    if (m_scalesRefused)
+        scalesKept = keepRefusedFile(m_paths.ScalesPath);
+    if (scalesKept) {
+        m_scalesRefused = false;
+        m_magnificationScales.SelectedIndex = m_magnificationItem;
+        if (const Outcome written = m_magnificationScales.Save(m_paths.ScalesPath); !written)
+            m_prompter.error(written.message());
+    } else {
+        m_prompter.error(scalesKept.message());
+    }
+
+    if (StandardCount() > 0) {
+        if (const Outcome written = m_standard.SaveStandard(); !written)
+            m_prompter.error(written.message());
+    }
+}
+
+Outcome Workspace::keepRefusedFile(const QString &path)
+{
+    const QString copy = path + QStringLiteral(".bad");
+    const auto refused = [&] {
+        return Outcome::failure(QStringLiteral("Не удалось сохранить копию повреждённого файла %1 как %2; "
+                                               "файл оставлен как есть и не перезаписан.")
+                                    .arg(quotedFileName(path), quotedFileName(copy)));
+    };
+    if (QFileInfo::exists(copy) && !QFile::remove(copy))
+        return refused();
+    if (!QFile::copy(path, copy))
+        return refused();
+    return Outcome::success();
+}
+
+void Workspace::loadScales()
+{
+    bool missing = false;
+    if (const Outcome read = m_magnificationScales.Load(m_paths.ScalesPath, &missing); !read) {
+        m_prompter.error(read.message());
+        m_scalesRefused = !missing;
+    }
+    const int count = std::clamp(m_magnificationScales.Count, 0, MagnificationScaleTable::MaxScales);
+    const int item = m_magnificationScales.SelectedIndex;
+    m_magnificationItem = item >= 0 && item <= count ? item : -1;
+    emit magnificationChanged();
+}
+
+// ---------------------------------------------------------------- standards
+
+void Workspace::listStandards()
+{
+    QStringList skipped;
+    m_standardList = m_standard.ListStandards(&skipped);
+    if (!skipped.isEmpty())
+        m_prompter.error(skipped.join(QLatin1Char('\n')));
+    m_standardRow = StandardCount() > 0 ? 0 : -1;
+    emit standardsListed();
+}
+
+void Workspace::RelistStandards()
+{
+    listStandards();
+    if (StandardCount() > 0) {
+        m_standardLoaded = false;
+        ChooseStandard(0);
+        return;
+    }
+    // Nothing is loaded any more: the strip and the list no longer offer the deleted
+    // standard's references for grading.
+    m_standardLoaded = false;
+    rebuildReferences();
+    emit standardChanged();
+    emit valuesChanged();
+}
+
+bool Workspace::loadStandardRow(int row)
+{
+    const QString name = m_standardList[size_t(row)].Name;
+    // The name comes from a file's header and becomes a file name: one path component only.
+    if (const Outcome safe = CheckItemName(name, StandardContainer::NameField, QStringLiteral("стандарта")); !safe) {
+        m_prompter.error(safe.message());
+        return false;
+    }
+    QString error;
+    bool legacy = false;
+    if (!m_standard.ReadStandard(m_standard.Folder() + name + QStringLiteral(".stn"), &error, &legacy)) {
+        if (!error.isEmpty())
+            m_prompter.error(error);
+        return false;
+    }
+    // A standard of the older layout is written back in the current one; when that fails
+    // the standard is still loaded, and the operator learns the file was not converted.
+    if (legacy && m_mode == WorkspaceMode::Workstation) {
+        if (const Outcome saved = m_standard.SaveStandard(); !saved)
+            m_prompter.error(saved.message());
+    }
+    return true;
+}
+
+void Workspace::ChooseStandard(int row)
+{
+    if (row < 0 || row >= StandardCount())
+        return;
+    if (loadStandardRow(row)) {
+        m_standardLoaded = true;
+        m_standardRow = row;
+    } else if (!m_standardLoaded) {
+        m_standardRow = row;
+    }
+    // Otherwise the standard still loaded stays chosen, so that the chosen row always
+    // names the standard the grids, the strip and the editing buttons act on.
+    rebuildReferences();
+    if (FieldCount() > 0)
+        m_fields->SetCurrentField(0);
+    emit standardChanged();
+    emit valuesChanged();
+    if (FieldCount() > 0)
+        emit currentFieldChanged();
+}
+
+void Workspace::StandardAdded()
+{
+    StandardListEntry entry;
+    entry.Name = m_standard.GetStandardName();
+    entry.Title = m_standard.GetStandardTitle();
+    entry.FilePath = m_standard.StandardFilePath();
+    m_standardList.push_back(entry);
+    emit standardsListed();
+    ChooseStandard(StandardCount() - 1);
+}
+
+void Workspace::StandardEdited(const QString &previousName)
+{
+    const QString name = m_standard.GetStandardName();
+    if (m_standardRow >= 0 && m_standardRow < StandardCount()) {
+        StandardListEntry &entry = m_standardList[size_t(m_standardRow)];
+        entry.Name = name;
+        entry.Title = m_standard.GetStandardTitle();
+        entry.FilePath = m_standard.StandardFilePath();
+    }
+    emit standardsListed();
+    if (previousName != name && !previousName.isEmpty() && m_fields->GetProjectStandardName() == previousName) {
+        if (m_fields->SetProjectStandardName(name))
+            KeepProject();
+        else
+            m_prompter.error(QStringLiteral("Имя стандарта «%1» нельзя сохранить в проекте.").arg(name));
+    }
+    emit valuesChanged();
+}
+
+void Workspace::StandardContentChanged()
+{
+    const int shownScale = m_standard.GetCurrentScaleIndex();
+    const int before = m_referenceScale;
+    rebuildReferences();
+    // Another scale became current (one was added or removed): as when it is chosen.
+    if (shownScale != before && FieldCount() > 0) {
+        m_fields->SetCurrentField(0);
+        emit standardChanged();
+        emit valuesChanged();
+        emit currentFieldChanged();
+        return;
+    }
+    emit standardChanged();
+    emit valuesChanged();
+}
+
+int Workspace::rowOfStandard(const QString &name) const
+{
+    if (name.isEmpty())
+        return -1;
+    for (int r = 0; r < StandardCount(); ++r)
+        if (m_standardList[size_t(r)].Name == name)
+            return r;
+    return -1;
+}
+
+// ---------------------------------------------------------------- scales and references
+
+void Workspace::rebuildReferences()
+{
+    m_referenceScale = m_standard.GetCurrentScaleIndex();
+    const int scale = m_referenceScale;
+    const int count = m_standard.GetScaleCount() > 0
+                          ? std::clamp(m_standard.GetImageCount(scale), 0, StandardContainer::MaxImages)
+                          : 0;
+    m_referenceNames.clear();
+    m_listedReferences.clear();
+    for (int j = 0; j < count; ++j) {
+        m_referenceNames << m_standard.GetImageName(scale, j);
+        if (QFileInfo(m_standard.GetImagePathAt(scale, j)).isFile())
+            m_listedReferences.push_back(j);
+    }
+}
+
+void Workspace::ChooseScale(int scale)
+{
+    m_standard.SetCurrentScale(scale);
+    rebuildReferences();
+    if (FieldCount() > 0)
+        m_fields->SetCurrentField(0);
+    emit scaleChanged();
+    emit valuesChanged();
+    if (FieldCount() > 0)
+        emit currentFieldChanged();
+}
+
+int Workspace::CurrentReference() const
+{
+    int scale = 0;
+    int image = 0;
+    m_standard.GetCurrentIndices(scale, image);
+    return image;
+}
+
+int Workspace::ChosenReference() const
+{
+    const int current = CurrentReference();
+    const bool listed =
+        std::find(m_listedReferences.begin(), m_listedReferences.end(), current) != m_listedReferences.end();
+    return listed ? current : -1;
+}
+
+void Workspace::ChooseReference(int position)
+{
+    m_standard.SetCurrentImage(position);
+    emit referenceChanged();
+}
+
+// ---------------------------------------------------------------- fields
+
+QString Workspace::CurrentFieldPath() const
+{
+    return FieldCount() > 0 ? m_fields->GetCurrentFieldPath() : QString();
+}
+
+void Workspace::ChooseField(int index)
+{
+    if (index < 0 || index >= FieldCount())
+        return;
+    m_fields->SetCurrentField(index);
+    emit currentFieldChanged();
+}
+
+Outcome Workspace::AddFieldFile(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return Outcome::failure(QStringLiteral("Файл %1 не найден.").arg(quotedFileName(path)));
+    if (FieldCount() >= FieldContainer::MaxFields) {
+        return Outcome::failure(QStringLiteral("Файл %1 не добавлен: в проекте уже %2 полей, больше не помещается.")
+                                    .arg(quotedFileName(path))
+                                    .arg(FieldContainer::MaxFields));
+    }
+    if (!m_fields->AddField(path)) {
+        return Outcome::failure(QStringLiteral("Файл %1 не добавлен: его путь нельзя сохранить в проекте "
+                                               "(слишком длинный или содержит недопустимые символы).")
+                                    .arg(quotedFileName(path)));
+    }
+    emit fieldsChanged();
+    emit currentFieldChanged();
+    KeepProject();
+    return Outcome::success();
+}
+
+int Workspace::AddFieldFiles(const QStringList &paths)
+{
+    const int firstAdded = FieldCount();
+    int added = 0;
+    for (const QString &path : paths) {
+        if (FieldCount() >= FieldContainer::MaxFields)
+            break;
+        if (!m_fields->AddField(path)) {
+            m_prompter.error(QStringLiteral("Файл %1 не добавлен: его путь нельзя сохранить в проекте "
+                                            "(слишком длинный или содержит недопустимые символы).")
+                                 .arg(quotedFileName(path)));
+            continue;
+        }
+        ++added;
+    }
+    if (added == 0)
+        return 0;
+    // Only the first added field is shown, so the pictures in between need not be decoded.
+    m_fields->SetCurrentField(firstAdded);
+    emit fieldsChanged();
+    emit currentFieldChanged();
+    KeepProject();
+    return added;
+}
+
+void Workspace::RemoveCurrentField()
+{
+    if (FieldCount() <= 0)
+        return;
+    // The container makes the field before the removed one current.
+    m_fields->RemoveCurrentField();
+    emit fieldsChanged();
+    emit valuesChanged();
+    if (FieldCount() > 0)
+        emit currentFieldChanged();
+    KeepProject();
+}
+
+bool Workspace::RemoveAllFields()
+{
+    if (!m_prompter.question(QStringLiteral("Закрыть все изображения?"), QStringLiteral("Очистка изображений")))
+        return false;
+    m_fields->Reset();
+    emit fieldsChanged();
+    emit valuesChanged();
+    KeepProject();
+    return true;
+}
+
+// ---------------------------------------------------------------- grading
+
+bool Workspace::ProjectMatchesStandard() const
+{
+    return gradix::ProjectMatchesStandard(m_fields->GetProjectStandardName(), m_standard.GetStandardName());
+}
+
+bool Workspace::confirmStandardChange()
+{
+    if (!ProjectMatchesStandard()) {
+        if (!m_prompter.question(StandardChangeQuestion(m_fields->GetProjectStandardName(), m_standard.GetStandardName()),
+                                 StandardChangeCaption()))
+            return false;
+        m_fields->ClearAllValues();
+        emit valuesChanged();
+    }
+    if (!m_fields->SetProjectStandardName(m_standard.GetStandardName())) {
+        m_prompter.error(QStringLiteral("Имя стандарта «%1» нельзя сохранить в проекте.").arg(m_standard.GetStandardName()));
+        return false;
+    }
+    return true;
+}
+
+bool Workspace::Assign()
+{
+    if (!CanAssign() || !confirmStandardChange())
+        return false;
+    int scale = 0;
+    int image = 0;
+    m_standard.GetCurrentIndices(scale, image);
+    m_fields->SetValue(scale, uint8_t(image + 1));
+    emit valuesChanged();
+    const int row = CurrentField();
+    if (row < FieldCount() - 1) {
+        m_fields->SetCurrentField(row + 1);
+        emit currentFieldChanged();
+    }
+    KeepProject();
+    return true;
+}
+
+bool Workspace::ClearScale()
+{
+    if (!m_prompter.question(QStringLiteral("Удалить все данные по шкале?"), QStringLiteral("Очистка данных")))
+        return false;
+    m_fields->ClearScaleValues(m_standard.GetCurrentScaleIndex());
+    emit valuesChanged();
+    KeepProject();
+    return true;
+}
+
+QStringList Workspace::ValueTexts() const
+{
+    QStringList texts = ValueColumnTexts(*m_fields, m_standard.GetCurrentScaleIndex(), m_referenceNames,
+                                         ReferenceCount() > 0 && ProjectMatchesStandard());
+    while (texts.size() < FieldCount())
+        texts << QStringLiteral("-");
+    return texts;
+}
+
+ScaleResults Workspace::CurrentResults(bool percent) const
+{
+    return ComputeScaleResults(*m_fields, m_standard, percent, ProjectMatchesStandard());
+}
+
+// ---------------------------------------------------------------- magnification, zoom, scale bar
+
+void Workspace::ChooseMagnificationItem(int item)
+{
+    const int count = std::clamp(m_magnificationScales.Count, 0, MagnificationScaleTable::MaxScales);
+    m_magnificationItem = item >= 0 && item <= count ? item : -1;
+    emit magnificationChanged();
+}
+
+void Workspace::MagnificationScalesEdited(int item)
+{
+    ChooseMagnificationItem(item);
+}
+
+std::optional<MagnificationScale> Workspace::CurrentMagnificationScale() const
+{
+    const int count = std::clamp(m_magnificationScales.Count, 0, MagnificationScaleTable::MaxScales);
+    if (m_magnificationItem < 1 || m_magnificationItem > count)
+        return std::nullopt;
+    return m_magnificationScales.Scales[size_t(m_magnificationItem - 1)];
+}
+
+void Workspace::SetZoomIndex(int index)
+{
+    if (index < 0 || index >= ZoomItemCount || index == m_zoomIndex)
+        return;
+    m_zoomIndex = index;
+    emit zoomChanged();
+}
+
+Outcome Workspace::SaveScaleBarSettings()
+{
+    return m_scaleBar.Save(m_paths.GridSettingsPath);
+}
+
+// ---------------------------------------------------------------- the project file
+
+Outcome Workspace::SaveProject(const QString &path)
+{
+    ProjectHeader &header = m_fields->Header();
+    header.FieldCount = m_fields->Count();
+    header.ScaleIndex = m_standard.GetCurrentScaleIndex();
+    header.CurrentField = std::max(0, CurrentField());
+    header.ImageIndex = ChosenReference();
+    double pixelSize = 1.0;
+    int unit = 0;
+    m_standard.GetScaleCalibration(pixelSize, unit);
+    header.PixelSize = pixelSize;
+    header.Unit = unit;
+    header.ZoomIndex = m_zoomIndex;
+    return m_fields->SaveToFile(path);
+}
+
+void Workspace::KeepProject()
+{
+    if (m_mode == WorkspaceMode::ReadOnly)
+        return;
+    if (m_projectRefused) {
+        if (const Outcome kept = keepRefusedFile(m_paths.ProjectPath); !kept) {
+            if (!m_keepFailureReported)
+                m_prompter.error(kept.message());
+            m_keepFailureReported = true;
+            return;
+        }
+        m_projectRefused = false;
+    }
+    const Outcome written = SaveProject(m_paths.ProjectPath);
+    if (!written && !m_keepFailureReported)
+        m_prompter.error(written.message());
+    m_keepFailureReported = !written;
+}
+
+QString Workspace::SuggestedProjectPath(const QDate &today) const
+{
+    return QDir(m_paths.GWBaseFolder).filePath(SuggestedProjectName(today, m_saveCounter));
+}
+
+Outcome Workspace::SaveProjectAs(const QString &path)
+{
+    const Outcome written = SaveProject(path);
+    if (written)
+        ++m_saveCounter;
+    return written;
+}
+
+Outcome Workspace::OpenProject(const QString &path)
+{
+    // Read into a container of its own first: a refused file changes nothing.
+    auto loaded = std::make_unique<FieldContainer>();
+    bool missing = false;
+    if (const Outcome read = loaded->LoadFromFile(path, &missing); !read) {
+        if (missing)
+            return Outcome::failure(QStringLiteral("Файл проекта %1 не найден.").arg(quotedFileName(path)));
+        return read;
+    }
+    m_fields = std::move(loaded);
+    const ProjectHeader header = m_fields->Header();
+    SetZoomIndex(header.ZoomIndex);
+    m_magnificationItem =
+        MatchMagnificationScaleItem(m_magnificationScales, header.PixelSize, header.Unit, m_magnificationItem);
+    if (FieldCount() > 0)
+        m_fields->SetCurrentField(std::clamp(m_fields->Current(), 0, FieldCount() - 1));
+
+    const int row = rowOfStandard(header.StandardName);
+    if (row >= 0) {
+        // Choosing another standard's row makes the first field current, as a click would.
+        if (row != m_standardRow && FieldCount() > 0)
+            m_fields->SetCurrentField(0);
+        if (loadStandardRow(row)) {
+            m_standardLoaded = true;
+            m_standardRow = row;
+        } else if (!m_standardLoaded) {
+            m_standardRow = row;
+        }
+        m_standard.SetCurrentScale(header.ScaleIndex);
+        rebuildReferences();
+        if (header.ImageIndex >= 0 && header.ImageIndex < ReferenceCount())
+            m_standard.SetCurrentImage(header.ImageIndex);
+    }
+    // A project of a standard not in the list leaves the standard in use loaded; its
+    // values show as "-" and its results stay hidden, as the names differ.
+    emit magnificationChanged();
+    emit standardChanged();
+    emit fieldsChanged();
+    emit valuesChanged();
+    emit currentFieldChanged();
+    return Outcome::success();
+}
+
+// ---------------------------------------------------------------- the report
+
+QString Workspace::ProposedReportTitle() const
+{
+    if (m_standardRow < 0 || m_standardRow >= StandardCount())
+        return QString();
+    const StandardListEntry &entry = m_standardList[size_t(m_standardRow)];
+    return entry.Name + QLatin1Char(' ') + entry.Title;
+}
+
+ReportInput Workspace::ReportInputFor(const ReportSettings &settings, const ReportView &view) const
+{
+    ReportInput input;
+    input.Settings = settings;
+    input.Standard = &m_standard;
+    input.Fields = m_fields.get();
+    input.ProjectMatchesStandard = ProjectMatchesStandard();
+    input.SelectedScale = m_standard.GetCurrentScaleIndex();
+    input.FieldRows = FieldListRowsOf(*m_fields);
+    input.SelectedFieldRow = CurrentField();
+    input.CurrentMagnificationScale = CurrentMagnificationScale();
+    input.ScaleBar = m_scaleBar;
+    input.ScaleBarVisible = m_scaleBarVisible;
+    if (FieldCount() > 0)
+        input.FieldBitmap = view.ShownField;
+    input.FieldMicronsPerPixel = view.FieldMicronsPerPixel;
+    input.Percent = view.Percent;
+    input.Markers = view.Markers;
+    return input;
+}
+
+} // namespace gradix

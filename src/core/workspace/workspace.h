@@ -1,0 +1,219 @@
+#pragma once
+#include "measure/magnification_scales.h"
+#include "measure/scale_bar_settings.h"
+#include "outcome.h"
+#include "project/field_container.h"
+#include "report/report_composer.h"
+#include "standards/standard_container.h"
+#include "workspace/workspace_paths.h"
+
+#include <QDate>
+#include <QObject>
+#include <QStringList>
+#include <QUndoStack>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace gradix {
+
+class Prompter;
+struct ScaleResults;
+
+// What the window shows that a report takes as it is on screen.
+struct ReportView {
+    QImage ShownField;               // the field picture shown; null while none (or a placeholder) is shown
+    double FieldMicronsPerPixel = 0; // as the field view was last drawn
+    bool Percent = true;             // the results page shows percentages
+    bool Markers = true;             // the histogram shows value marks
+};
+
+// The workstation writes the project after every change and converts standards of the
+// older layout; a read-only workspace (the command-line tool's) writes nothing.
+enum class WorkspaceMode { Workstation, ReadOnly };
+
+// The operator's workspace: the standards store with the list of standards in the
+// working folder, the project (fields and values), the magnification scales, the
+// scale-bar settings and what is chosen among them (standard, scale, reference, field,
+// magnification scale, zoom). Its operations carry the rules of grading that are not
+// drawing; the window and `gradix-tool` are views of it. Every change of the fields or
+// their values is written to Data/data.gwb at once, so a crash loses at most the change
+// being made. Questions and refusals reach the operator through the Prompter.
+class Workspace : public QObject {
+    Q_OBJECT
+public:
+    Workspace(const WorkspacePaths &paths, Prompter &prompter, WorkspaceMode mode = WorkspaceMode::Workstation,
+              QObject *parent = nullptr);
+    ~Workspace() override;
+
+    const WorkspacePaths &Paths() const { return m_paths; }
+    Prompter &Prompts() { return m_prompter; }
+    QUndoStack &UndoStack() { return m_undo; }
+
+    // --- the stores (editors change them directly and then tell the workspace) ---
+    StandardContainer &Standard() { return m_standard; }
+    const StandardContainer &Standard() const { return m_standard; }
+    const FieldContainer &Fields() const { return *m_fields; }
+    MagnificationScaleTable &MagnificationScales() { return m_magnificationScales; }
+    const MagnificationScaleTable &MagnificationScales() const { return m_magnificationScales; }
+    ScaleBarSettings &ScaleBar() { return m_scaleBar; }
+    const ScaleBarSettings &ScaleBar() const { return m_scaleBar; }
+
+    // --- start and exit ---
+    // Lists the standards and loads the first one, reads the
+    // magnification scales and the scale-bar settings; every refusal is shown.
+    void Start();
+    // Opens the project named on the command line, or Data/data.gwb when none is named,
+    // then reads the scale-bar settings. A missing named project is reported; a refused
+    // data.gwb is kept aside as data.gwb.bad before the workspace first writes over it.
+    void OpenStartProject(const QString &argument);
+    // At exit: the project, the magnification scales and the loaded standard are written.
+    void Finish();
+
+    // --- standards ---
+    const std::vector<StandardListEntry> &StandardList() const { return m_standardList; }
+    int StandardCount() const { return int(m_standardList.size()); }
+    // The row of the standards list that is chosen: the loaded standard's row, or the row
+    // whose standard could not be loaded while none is loaded; −1 when the list is empty.
+    int StandardRow() const { return m_standardRow; }
+    bool StandardLoaded() const { return m_standardLoaded; }
+    // Lists the standards again (after one was deleted) and loads the first.
+    void RelistStandards();
+    // Loads the standard of `row`; when it cannot be loaded the reason is shown and the
+    // standard loaded before stays loaded and chosen.
+    void ChooseStandard(int row);
+    // A standard was added through the editor and is the loaded one.
+    void StandardAdded();
+    // The loaded standard was renamed or retitled through the editor. A project bound to
+    // `previousName` is bound to the new name, so its values keep their meaning.
+    void StandardEdited(const QString &previousName);
+    // The loaded standard's scales or references changed through the editor.
+    void StandardContentChanged();
+    // Nothing is loaded any more (the last standard was deleted).
+    bool HasScales() const { return m_standardLoaded && m_standard.GetScaleCount() > 0; }
+
+    // --- scales and references ---
+    void ChooseScale(int scale);
+    // Reference positions of the current scale: their names, and the positions whose
+    // picture file exists (the items of the reference list).
+    const QStringList &ReferenceNames() const { return m_referenceNames; }
+    const std::vector<int> &ListedReferences() const { return m_listedReferences; }
+    int ReferenceCount() const { return int(m_referenceNames.size()); }
+    int CurrentReference() const;
+    // The current reference when its file exists (an item of the reference list), else −1.
+    int ChosenReference() const;
+    void ChooseReference(int position);
+
+    // --- fields ---
+    int FieldCount() const { return m_fields->Count(); }
+    int CurrentField() const { return m_fields->Count() > 0 ? m_fields->Current() : -1; }
+    QString CurrentFieldPath() const;
+    void ChooseField(int index);
+    // Appends an existing picture file as a field, makes it current and writes the project.
+    // Capture and scanning call this from their signal handlers on the UI thread.
+    Outcome AddFieldFile(const QString &path);
+    // "Добавить": the files in order, up to the 1000-field limit; the first one added
+    // becomes current. Each file the project cannot hold is refused with a message.
+    // Returns how many were added.
+    int AddFieldFiles(const QStringList &paths);
+    // "Закрыть изображение": removes the current field; the one before becomes current.
+    void RemoveCurrentField();
+    // "Закрыть все изображения": asks, then empties the project. False when not confirmed.
+    bool RemoveAllFields();
+
+    // --- grading ---
+    // "Назначить" is possible: a field and a reference to assign.
+    bool CanAssign() const { return FieldCount() > 0 && ReferenceCount() > 0; }
+    // True while the project is not bound or bound to the loaded standard.
+    bool ProjectMatchesStandard() const;
+    // "Назначить": binds the project to the loaded standard (asking before its values of
+    // another standard are discarded), stores the current reference as the current field's
+    // value for the current scale and moves to the next field. False when nothing was done.
+    bool Assign();
+    // "Очистить": asks, then clears the current scale's values of every field.
+    bool ClearScale();
+    // The value column of the field list for the current scale, one text per field.
+    QStringList ValueTexts() const;
+    // The results of the current scale.
+    ScaleResults CurrentResults(bool percent) const;
+
+    // --- magnification scale, zoom and the scale bar ---
+    // The item of the magnification list: 0 "Масштаб не задан", k the scale k − 1 of the
+    // table, −1 nothing chosen.
+    int MagnificationItem() const { return m_magnificationItem; }
+    void ChooseMagnificationItem(int item);
+    // The table changed through the editor; `item` is chosen.
+    void MagnificationScalesEdited(int item);
+    std::optional<MagnificationScale> CurrentMagnificationScale() const;
+    int ZoomIndex() const { return m_zoomIndex; }
+    void SetZoomIndex(int index);
+    bool ScaleBarVisible() const { return m_scaleBarVisible; }
+    void SetScaleBarVisible(bool visible) { m_scaleBarVisible = visible; }
+    Outcome SaveScaleBarSettings();
+
+    // --- the project file ---
+    // Restores the workspace from a project file; a refused file changes nothing.
+    Outcome OpenProject(const QString &path);
+    // Writes the project with the header filled from the workspace.
+    Outcome SaveProject(const QString &path);
+    // "Сохранить": the proposed file in GWBase/, numbered by the saves of this session.
+    QString SuggestedProjectPath(const QDate &today) const;
+    Outcome SaveProjectAs(const QString &path);
+    // Writes the project to Data/data.gwb (see the class comment); a failure is shown
+    // once until a write succeeds again.
+    void KeepProject();
+
+    // --- the report ---
+    // "<Стандарт> <Название>" of the chosen standard, empty without one.
+    QString ProposedReportTitle() const;
+    // Everything the report is composed from, read from the workspace and `view`.
+    ReportInput ReportInputFor(const ReportSettings &settings, const ReportView &view) const;
+
+signals:
+    void standardsListed();      // the list of standards changed
+    void standardChanged();      // another standard, or the loaded one's name, scales or references
+    void scaleChanged();         // another current scale: references, values and results follow
+    void referenceChanged();     // another current reference
+    void fieldsChanged();        // fields added, removed or replaced
+    void currentFieldChanged();  // another current field (or the same one shown again)
+    void valuesChanged();        // values or the binding changed: value texts and results follow
+    void magnificationChanged(); // another magnification scale, or the table changed
+    void zoomChanged();          // another item of the zoom list
+
+private:
+    // Reads the standard of the list's `row`; conversion failures of an old file are shown.
+    bool loadStandardRow(int row);
+    void rebuildReferences();
+    int rowOfStandard(const QString &name) const;
+    Outcome keepRefusedFile(const QString &path);
+    bool confirmStandardChange();
+    void listStandards();
+    void loadScales();
+
+    WorkspacePaths m_paths;
+    Prompter &m_prompter;
+    WorkspaceMode m_mode;
+    QUndoStack m_undo;
+
+    StandardContainer m_standard;
+    std::unique_ptr<FieldContainer> m_fields;
+    MagnificationScaleTable m_magnificationScales;
+    ScaleBarSettings m_scaleBar;
+
+    std::vector<StandardListEntry> m_standardList;
+    int m_standardRow = -1;
+    bool m_standardLoaded = false;
+    int m_referenceScale = -1; // the scale m_referenceNames belong to
+    QStringList m_referenceNames;
+    std::vector<int> m_listedReferences;
+    int m_magnificationItem = -1;
+    int m_zoomIndex;
+    bool m_scaleBarVisible = false;
+    int m_saveCounter = 1;
+
+    bool m_projectRefused = false;      // Data/data.gwb was refused at start
+    bool m_scalesRefused = false;       // Data/data.mst was refused at start
+    bool m_keepFailureReported = false; // a failed write of the kept project was shown once
+};
+
+} // namespace gradix

@@ -1,0 +1,160 @@
+#include "results_command.h"
+
+#include "formats/atomic_file.h"
+#include "prompter.h"
+#include "report/results_csv.h"
+#include "workspace/workspace.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <map>
+
+namespace gradix::tool {
+
+namespace {
+
+CommandResult usageError(const QString &fault)
+{
+    CommandResult r;
+    r.status = ExitUsage;
+    r.error = QStringLiteral("gradix-tool results: %1\n%2").arg(fault, ResultsUsageText());
+    return r;
+}
+
+class QuietPrompter : public Prompter {
+public:
+    void error(const QString &, const QString &) override {}
+    bool question(const QString &, const QString &) override { return false; }
+    void notice(const QString &, const QString &) override {}
+    void plain(const QString &, const QString &) override {}
+    QString openFile(const QString &, const QString &, const QString &) override { return QString(); }
+    QStringList openFiles(const QString &, const QString &, const QString &) override { return QStringList(); }
+    QString saveFile(const QString &, const QString &, const QString &, const QString &) override { return QString(); }
+    QColor chooseColor(const QColor &) override { return QColor(); }
+};
+
+struct ResultsArguments {
+    QString project;
+    std::map<QString, QString> options; // without the leading "--"
+};
+
+// PROJECT and "--name VALUE" or "--name=VALUE" options, each at most once.
+bool parseArguments(const QStringList &arguments, ResultsArguments &parsed, QString &fault)
+{
+    static const QStringList known{QStringLiteral("workdir"), QStringLiteral("csv"), QStringLiteral("encoding")};
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (argument.startsWith(QLatin1String("--"))) {
+            QString name = argument.mid(2);
+            QString value;
+            const int equals = name.indexOf(QLatin1Char('='));
+            if (equals >= 0) {
+                value = name.mid(equals + 1);
+                name.truncate(equals);
+            } else if (i + 1 < arguments.size()) {
+                value = arguments[++i];
+            } else {
+                fault = QStringLiteral("%1 needs a value").arg(argument);
+                return false;
+            }
+            if (!known.contains(name)) {
+                fault = QStringLiteral("unknown option --%1").arg(name);
+                return false;
+            }
+            if (parsed.options.count(name)) {
+                fault = QStringLiteral("--%1 is given twice").arg(name);
+                return false;
+            }
+            if (value.isEmpty()) {
+                fault = QStringLiteral("--%1 needs a value").arg(name);
+                return false;
+            }
+            parsed.options[name] = value;
+        } else if (argument.size() > 1 && argument.startsWith(QLatin1Char('-'))) {
+            fault = QStringLiteral("unknown option %1").arg(argument);
+            return false;
+        } else if (parsed.project.isEmpty() && !argument.isEmpty()) {
+            parsed.project = argument;
+        } else {
+            fault = argument.isEmpty() ? QStringLiteral("an empty file name")
+                                       : QStringLiteral("one project file only (%1 is one too many)").arg(argument);
+            return false;
+        }
+    }
+    if (parsed.project.isEmpty()) {
+        fault = QStringLiteral("no project file given");
+        return false;
+    }
+    if (!parsed.options.count(QStringLiteral("workdir"))) {
+        fault = QStringLiteral("--workdir DIR is required");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString ResultsUsageText()
+{
+    return QStringLiteral(
+        "  gradix-tool results PROJECT.gwb --workdir DIR [--csv FILE] [--encoding utf-8|cp1251]\n"
+        "                               the project's field table (№, file, reference image per\n"
+        "                               scale) and per-scale results (count, percent, N, most\n"
+        "                               frequent) as CSV: ';' between cells, decimal comma,\n"
+        "                               UTF-8 with a byte order mark unless --encoding cp1251;\n"
+        "                               the standard from DIR/Stencil; to standard output unless\n"
+        "                               --csv names the file\n");
+}
+
+CommandResult RunResultsCommand(const QStringList &arguments)
+{
+    ResultsArguments args;
+    QString fault;
+    if (!parseArguments(arguments, args, fault))
+        return usageError(fault);
+
+    CsvEncoding encoding = CsvEncoding::Utf8WithBom;
+    if (const auto it = args.options.find(QStringLiteral("encoding")); it != args.options.end()) {
+        const QString name = it->second.toLower();
+        if (name == QLatin1String("cp1251") || name == QLatin1String("windows-1251"))
+            encoding = CsvEncoding::Cp1251;
+        else if (name != QLatin1String("utf-8") && name != QLatin1String("utf8"))
+            return usageError(QStringLiteral("unknown encoding %1 (known: utf-8, cp1251)").arg(it->second));
+    }
+
+    const QString workdir = args.options[QStringLiteral("workdir")];
+    if (!QFileInfo(workdir).isDir())
+        return CommandResult::refused(workdir, QStringLiteral("no such working folder"));
+
+    // The project opened as the workstation opens it: the standards listed, then the
+    // project's own standard loaded. Nobody is there to answer; messages are dropped, the
+    // outcome tells what matters.
+    QuietPrompter prompter;
+    Workspace workspace(WorkspacePaths::ForFolder(workdir), prompter, WorkspaceMode::ReadOnly);
+    workspace.Start();
+    if (!QFileInfo(args.project).isFile())
+        return CommandResult::refused(args.project, QStringLiteral("no such file"));
+    if (const Outcome o = workspace.OpenProject(args.project); !o)
+        return CommandResult::refused(args.project, o.message());
+    const QString standardName = workspace.Fields().GetProjectStandardName();
+    if (!standardName.isEmpty() && (!workspace.StandardLoaded() || !workspace.ProjectMatchesStandard())) {
+        return CommandResult::refused(
+            args.project, QStringLiteral("the project's standard %1 is missing or unreadable (%2)")
+                              .arg(standardName, QDir::toNativeSeparators(workspace.Standard().Folder() + standardName
+                                                                          + QStringLiteral(".stn"))));
+    }
+
+    QByteArray csv;
+    if (const Outcome o = ExportResultsCsv(workspace.Fields(), workspace.Standard(), encoding, csv); !o)
+        return CommandResult::refused(args.project, o.message());
+
+    if (const auto it = args.options.find(QStringLiteral("csv")); it != args.options.end()) {
+        if (const Outcome o = writeFileAtomically(it->second, csv); !o)
+            return CommandResult::refused(it->second, o.message());
+        return CommandResult::ok();
+    }
+    return CommandResult::ok(csv);
+}
+
+} // namespace gradix::tool

@@ -1,0 +1,199 @@
+#include "capture/video_quality_form.h"
+
+#include "dialogs/dialog_support.h"
+#include "prompter.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSlider>
+#include <QVBoxLayout>
+
+namespace gradix {
+namespace {
+
+// The rows and the names of their controls: exposure, gain and gamma above; the rest below.
+struct RowSpec {
+    PictureSetting setting;
+    const char *name; // control names are "tbr", "btn", "chk" + this
+    bool upper;
+};
+const RowSpec Rows[] = {
+    {PictureSetting::Exposure, "Exposure", true},      {PictureSetting::Gain, "Gain", true},
+    {PictureSetting::Gamma, "Gamma", true},            {PictureSetting::Brightness, "Brightness", false},
+    {PictureSetting::Contrast, "Contrast", false},     {PictureSetting::Hue, "Hue", false},
+    {PictureSetting::Saturation, "Saturation", false}, {PictureSetting::Sharpness, "Sharpness", false},
+    {PictureSetting::WhiteBalance, "WhiteBalance", false}, {PictureSetting::Focus, "Focus", false},
+};
+
+} // namespace
+
+TfrmVideoQuality::TfrmVideoQuality(VideoSource &source, Prompter &prompter, const QString &settingsPath, QWidget *parent)
+    : QDialog(parent), m_source(source), m_prompter(prompter), m_settingsPath(settingsPath)
+{
+    setObjectName(QStringLiteral("frmVideoQuality"));
+    setWindowTitle(QStringLiteral("Настройки камеры"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    setModal(false);
+
+    auto *layout = new QVBoxLayout(this);
+    QGroupBox *panels[2] = {new QGroupBox(this), new QGroupBox(this)};
+    QGridLayout *grids[2] = {new QGridLayout(panels[0]), new QGridLayout(panels[1])};
+    for (const RowSpec &spec : Rows) {
+        QWidget *panel = panels[spec.upper ? 0 : 1];
+        QGridLayout *grid = grids[spec.upper ? 0 : 1];
+        const QString caption = PictureSettingName(spec.setting);
+        const QString name = QString::fromLatin1(spec.name);
+        Row &row = m_rows[size_t(spec.setting)];
+        auto *label = new QLabel(caption, panel);
+        label->setAccessibleName(caption);
+        row.slider = new QSlider(Qt::Horizontal, panel);
+        NameControl(row.slider, QStringLiteral("tbr") + name, caption);
+        row.slider->setFixedWidth(300);
+        row.slider->setTickPosition(QSlider::TicksBothSides);
+        row.button = new QPushButton(QStringLiteral("По умолчанию"), panel);
+        NameControl(row.button, QStringLiteral("btn") + name, QStringLiteral("По умолчанию: %1").arg(caption));
+        row.box = new QCheckBox(QStringLiteral("Авто"), panel);
+        NameControl(row.box, QStringLiteral("chk") + name, QStringLiteral("Авто: %1").arg(caption));
+        const int r = grid->rowCount();
+        grid->addWidget(label, r, 0);
+        grid->addWidget(row.slider, r, 1);
+        grid->addWidget(row.button, r, 2);
+        grid->addWidget(row.box, r, 3);
+        const PictureSetting s = spec.setting;
+        connect(row.slider, &QSlider::valueChanged, this, [this, s] { OnSetValue(s); });
+        connect(row.box, &QCheckBox::clicked, this, [this, s] { OnSetValue(s); });
+        connect(row.button, &QPushButton::clicked, this, [this, s] { OnSetDefault(s); });
+    }
+    layout->addWidget(panels[0]);
+    layout->addWidget(panels[1]);
+
+    m_flipVert = new QCheckBox(QStringLiteral("Отразить вертикально"), this);
+    NameControl(m_flipVert, QStringLiteral("FlipVert"), m_flipVert->text());
+    m_flipHor = new QCheckBox(QStringLiteral("Отразить горизонтально"), this);
+    NameControl(m_flipHor, QStringLiteral("FlipHor"), m_flipHor->text());
+    m_close = new QPushButton(QStringLiteral("Закрыть"), this);
+    NameControl(m_close, QStringLiteral("btnClose"), m_close->text());
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(m_flipVert);
+    bottom->addWidget(m_flipHor);
+    bottom->addStretch();
+    bottom->addWidget(m_close);
+    layout->addLayout(bottom);
+    setFixedSize(613, 457);
+    connect(m_flipVert, &QCheckBox::clicked, this, &TfrmVideoQuality::FlipVertClick);
+    connect(m_flipHor, &QCheckBox::clicked, this, &TfrmVideoQuality::FlipHorClick);
+    connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
+
+    // A missing file is created with no mirroring. A damaged one is reported; the picture
+    // is then not mirrored, and the file is written whole again on the next mirror change
+    // or closing of the window.
+    bool missing = false;
+    if (const Outcome read = m_capSave.Load(m_settingsPath, &missing); !read) {
+        m_capSave = CameraSettings();
+        m_prompter.error(read.message() + QStringLiteral(" Изображение камеры не отражается."));
+    } else if (missing) {
+        (void)m_capSave.Save(m_settingsPath); // not reported: the mirroring simply starts off
+    }
+    m_flipVert->setChecked(m_capSave.FlipVertical);
+    m_flipHor->setChecked(m_capSave.FlipHorizontal);
+    m_source.SetMirror(m_capSave.FlipVertical, m_capSave.FlipHorizontal);
+}
+
+void TfrmVideoQuality::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) RefreshRows();
+}
+
+void TfrmVideoQuality::RefreshRows()
+{
+    m_updating = true;
+    for (const RowSpec &spec : Rows) BindRow(spec.setting);
+    m_updating = false;
+}
+
+void TfrmVideoQuality::BindRow(PictureSetting setting)
+{
+    const Row &row = m_rows[size_t(setting)];
+    const PictureControl c = m_source.Control(setting);
+    if (!c.Available) {
+        // A setting the device does not offer: position 1 of a 0..1 range, all disabled.
+        row.slider->setEnabled(false);
+        row.slider->setTickInterval(0);
+        row.slider->setRange(0, 1);
+        row.slider->setValue(1);
+        row.box->setEnabled(false);
+        row.box->setChecked(false);
+        row.button->setEnabled(false);
+        row.box->setVisible(true);
+        return;
+    }
+    // "Авто" exists only where the device has the automatic mode.
+    row.box->setVisible(c.HasAuto);
+    row.box->setEnabled(c.HasAuto);
+    row.box->setChecked(c.HasAuto && c.Auto);
+    row.slider->setRange(c.Minimum, c.Maximum);
+    row.slider->setTickInterval(c.Step);
+    row.slider->setSingleStep(qMax(1, c.Step));
+    row.slider->setValue(c.Value);
+    const bool manual = !row.box->isChecked() && !c.Inactive;
+    row.slider->setEnabled(manual);
+    row.button->setEnabled(manual);
+}
+
+void TfrmVideoQuality::OnSetValue(PictureSetting setting)
+{
+    if (m_updating) return;
+    const Row &row = m_rows[size_t(setting)];
+    const Outcome set = m_source.SetControl(setting, row.box->isChecked(), false, row.slider->value());
+    if (!set) m_prompter.error(set.message());
+    // The device says whether its manual control now has effect.
+    const bool manual = !row.box->isChecked() && !m_source.Control(setting).Inactive;
+    row.slider->setEnabled(manual);
+    row.button->setEnabled(manual);
+}
+
+void TfrmVideoQuality::OnSetDefault(PictureSetting setting)
+{
+    if (m_updating) return;
+    const Row &row = m_rows[size_t(setting)];
+    const Outcome set = m_source.SetControl(setting, row.box->isChecked(), true, row.slider->value());
+    if (!set) {
+        m_prompter.error(set.message());
+        return;
+    }
+    row.slider->setValue(m_source.Control(setting).Value); // sends the value once more, as a move would
+}
+
+void TfrmVideoQuality::FlipVertClick()
+{
+    m_capSave.FlipVertical = m_flipVert->isChecked();
+    m_source.SetMirror(m_capSave.FlipVertical, m_capSave.FlipHorizontal);
+    (void)m_capSave.Save(m_settingsPath);
+}
+
+void TfrmVideoQuality::FlipHorClick()
+{
+    m_capSave.FlipHorizontal = m_flipHor->isChecked();
+    m_source.SetMirror(m_capSave.FlipVertical, m_capSave.FlipHorizontal);
+    (void)m_capSave.Save(m_settingsPath);
+}
+
+void TfrmVideoQuality::FormClose()
+{
+    (void)m_capSave.Save(m_settingsPath);
+}
+
+void TfrmVideoQuality::done(int result)
+{
+    FormClose();
+    QDialog::done(result);
+}
+
+} // namespace gradix
