@@ -91,15 +91,23 @@ SANE_Word fromDouble(const SANE_Option_Descriptor *d, double v)
 
 } // namespace
 
-SaneBackend::SaneBackend() : m_library(SaneLibrary::acquire()) {}
+SaneBackend::SaneBackend() = default;
+
+std::shared_ptr<SaneLibrary> SaneBackend::library()
+{
+    QMutexLocker lock(&SaneLibrary::mutex());
+    if (!m_library) m_library = SaneLibrary::acquire();
+    return m_library;
+}
 
 SaneBackend::~SaneBackend() = default;
 
 QList<ScannerDevice> SaneBackend::listDevices(ScanStatus *status)
 {
+    const std::shared_ptr<SaneLibrary> sane = library();
     QMutexLocker lock(&SaneLibrary::mutex());
     QList<ScannerDevice> devices;
-    if (!m_library->initialised()) {
+    if (!sane->initialised()) {
         if (status) *status = ScanStatus::Failed;
         return devices;
     }
@@ -114,8 +122,9 @@ QList<ScannerDevice> SaneBackend::listDevices(ScanStatus *status)
 
 std::unique_ptr<ScannerSession> SaneBackend::open(const QString &deviceName, ScanStatus *status)
 {
+    const std::shared_ptr<SaneLibrary> sane = library();
     QMutexLocker lock(&SaneLibrary::mutex());
-    if (!m_library->initialised()) {
+    if (!sane->initialised()) {
         if (status) *status = ScanStatus::Failed;
         return nullptr;
     }
@@ -130,7 +139,7 @@ std::unique_ptr<ScannerSession> SaneBackend::open(const QString &deviceName, Sca
         return nullptr;
     }
     if (status) *status = ScanStatus::Good;
-    return std::make_unique<SaneSession>(m_library, handle, deviceName);
+    return std::make_unique<SaneSession>(sane, handle, deviceName);
 }
 
 SaneSession::SaneSession(std::shared_ptr<SaneLibrary> library, void *handle, QString name)

@@ -9,9 +9,11 @@ namespace gradix {
 
 class SaneLibrary;
 
-// The scanner port over libsane. The library is initialised while a backend or one of its
-// sessions exists (sane_init reads the configuration, SANE_CONFIG_DIR included, at that
-// moment) and calls that touch its global state are made one at a time.
+// The scanner port over libsane. The library is initialised at the first call of a backend
+// (loading every configured SANE backend takes a moment, so not at start-up) and stays so
+// while that backend or one of its sessions exists; sane_init reads the configuration,
+// SANE_CONFIG_DIR included, at that moment. Calls that touch the library's global state
+// are made one at a time.
 class SaneBackend : public ScannerBackend {
 public:
     SaneBackend();
@@ -21,6 +23,8 @@ public:
     std::unique_ptr<ScannerSession> open(const QString &deviceName, ScanStatus *status) override;
 
 private:
+    std::shared_ptr<SaneLibrary> library();
+
     std::shared_ptr<SaneLibrary> m_library;
 };
 
