@@ -3,8 +3,11 @@
 #include "app/qt_translations.h"
 #include "app/start_form.h"
 #include "app/termination_signals.h"
+#include "capture/synthetic_video_source.h"
+#include "capture/video_source_set.h"
 #include "mainwindow/main_form.h"
 #include "qt_prompter.h"
+#include "v4l2/v4l2_video_source.h"
 #include "gradix_version.h"
 #include "workspace/working_folder.h"
 #include <QElapsedTimer>
@@ -38,10 +41,17 @@ int main(int argc, char *argv[])
         splash.SetProgress(10);
 
         gradix::QtPrompter prompter(&splash);
+        // The cameras: V4L2 devices, and the synthetic ones only when asked for.
+        gradix::V4l2VideoSource cameras(std::make_shared<gradix::LibV4l2Io>());
+        gradix::SyntheticVideoSource synthetic;
+        gradix::VideoSourceSet videoSources;
+        videoSources.AddSource(&cameras);
+        if (gradix::SyntheticVideoSource::Wanted()) videoSources.AddSource(&synthetic);
         const QString folder = gradix::WorkingFolder();
         auto form = std::make_unique<gradix::TMainForm>(
             folder, app.arguments().mid(1), prompter, [&splash](int percent) { splash.SetProgress(percent); });
         prompter.setParentWidget(form.get());
+        form->SetVideoSource(videoSources);
 
         splash.SetProgress(100);
         splash.hide();

@@ -7,6 +7,9 @@
 
 using namespace gradix;
 
+Q_DECLARE_METATYPE(std::vector<float>)
+Q_DECLARE_METATYPE(std::vector<double>)
+
 namespace {
 
 ScaleResults results(const QStringList &labels, const std::vector<float> &values, const QStringList &texts)
@@ -125,14 +128,49 @@ private slots:
         const QImage grey = DrawHistogramPicture(r, true, QColor(240, 240, 200)).raster();
         QCOMPARE(grey.pixel(0, 0), QColor(240, 240, 200).rgb());
         QCOMPARE(grey.pixel(grey.width() - 1, grey.height() - 1), QColor(240, 240, 200).rgb());
+    }
 
-        // The chart control draws with the colour it has; drawn beforehand on white, it
-        // hands over that picture while white.
-        const Picture drawn = DrawHistogramPicture(r, true);
-        HistogramChart chart(r, true, drawn);
-        QCOMPARE(chart.copyAsVectorPicture().svg(), drawn.svg());
+    // The report's chart: N in the title, the axis titled by what the bars count, bar
+    // heights exactly as the table writes them, value labels only when asked for.
+    void reportChartData_data()
+    {
+        QTest::addColumn<bool>("percent");
+        QTest::addColumn<bool>("markers");
+        QTest::addColumn<std::vector<float>>("values");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QString>("axisTitle");
+        QTest::addColumn<std::vector<double>>("heights");
+        QTest::newRow("thirds in per cent") << true << true << std::vector<float>{100.0f / 3, 200.0f / 3, 0.0f}
+                                            << QStringList{"33,3", "66,7", "0,0"} << QStringLiteral("%")
+                                            << std::vector<double>{33.3, 66.7, 0.0};
+        QTest::newRow("counts without marks") << false << false << std::vector<float>{1.0f, 2.0f, 1.0f}
+                                              << QStringList{"1", "2", "1"} << QStringLiteral("Число полей")
+                                              << std::vector<double>{1.0, 2.0, 1.0};
+    }
+
+    void reportChartData()
+    {
+        QFETCH(bool, percent);
+        QFETCH(bool, markers);
+        QFETCH(std::vector<float>, values);
+        QFETCH(QStringList, texts);
+        QFETCH(QString, axisTitle);
+        QFETCH(std::vector<double>, heights);
+        ScaleResults r = results({"5", "6", "7"}, values, texts);
+        r.total = 3;
+        HistogramChart chart(r, markers, percent);
         chart.setBackgroundColor(QColor(240, 240, 200));
-        QCOMPARE(chart.copyAsVectorPicture().raster().pixel(0, 0), QColor(240, 240, 200).rgb());
+        const Picture picture = chart.copyAsVectorPicture();
+        QCOMPARE(picture.kind(), Picture::Kind::Chart);
+        QCOMPARE(picture.pixelSize(), kHistogramChartSize);
+        const BarChartData &data = *picture.chart();
+        QCOMPARE(data.title, QStringLiteral("Зерно величина зерна, N = 3"));
+        QCOMPARE(data.valueAxisTitle, axisTitle);
+        QCOMPARE(data.categories, QStringList({"5", "6", "7"}));
+        QCOMPARE(data.values, heights);
+        QCOMPARE(data.valueLabels, markers);
+        QCOMPARE(data.percent, percent);
+        QCOMPARE(chart.backgroundColor(), QColor(240, 240, 200));
     }
 
     void manyReferenceImages()

@@ -3,6 +3,7 @@
 // pictures, and what the composer refuses to get wrong.
 #include "measure/scale_bar_painter.h"
 #include "project/scale_results.h"
+#include "report/docx_chart_xml.h"
 #include "report/histogram_picture.h"
 #include "report/report_composer.h"
 #include "report/report_results.h"
@@ -19,6 +20,30 @@ using namespace report_fixtures;
 namespace {
 
 const QString kOverflow = QStringLiteral("Изображение превышает размер страницы!");
+
+// Pixels of the overlay's red (JPEG moves colours a little).
+int redPixels(const QImage &image, const QRect &area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            count += qRed(p) > 200 && qGreen(p) < 70 && qBlue(p) < 70;
+        }
+    return count;
+}
+
+// The mean difference of the colour channels of two pictures of one size over an area.
+double meanDifference(const QImage &a, const QImage &b, const QRect &area)
+{
+    double sum = 0.0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q)) + qAbs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * area.width() * area.height());
+}
 
 // Writes the report of `input` into the workspace and reads it back.
 bool writeAndRead(ReportWorkspace &ws, const ReportInput &input, Prompter &prompter, WrittenReport &report,
@@ -120,20 +145,22 @@ private slots:
         QCOMPARE(WrittenReport::format(report.paragraph(QStringLiteral("Результат : 6-ОС1-ОС2"))),
                  QStringLiteral("size=14 b jc=left"));
 
-        // The histograms are the scales' results drawn as the results page draws them.
+        // The field is its own file's picture as JPEG; each histogram a chart part with the
+        // scale's results as the results page shows them.
         const std::vector<WrittenPicture> pictures = report.pictures();
         QCOMPARE(int(pictures.size()), 3);
+        QVERIFY(pictures[0].isJpeg());
+        QCOMPARE(pictures[0].raster.size(), QSize(320, 240)); // printed at 50 %: 120 pt need 500 px
         for (int s = 0; s < 2; ++s) {
             const WrittenPicture &chart = pictures[size_t(s + 1)];
-            const Picture expected = DrawHistogramPicture(ComputeScaleResultsOf(*ws.fields, *ws.standard, s, true, true),
-                                                          true);
-            QCOMPARE(chart.svg, expected.svg());
-            QCOMPARE(chart.raster.size(), kHistogramPictureSize * kHistogramRasterScale);
-            // Pasted at 70 % of the picture's own size (pixels at 96 per inch, 9525 EMU each).
-            QVERIFY(qAbs(chart.cx - qRound64(kHistogramPictureSize.width() * 9525 * 0.7)) <= 9525);
+            QVERIFY(chart.isChart());
+            const ScaleResults results = ComputeScaleResultsOf(*ws.fields, *ws.standard, s, true, true);
+            QCOMPARE(QString::fromUtf8(chart.bytes), QString::fromUtf8(BarChartXml(HistogramChartData(results, true, true))));
+            // Pasted at 70 % of its own size (pixels at 96 per inch, 9525 EMU each).
+            QVERIFY(qAbs(chart.cx - qRound64(kHistogramChartSize.width() * 9525 * 0.7)) <= 9525);
         }
-        QVERIFY(pictures[1].svg.contains("величина зерна"));
-        QVERIFY(pictures[2].svg.contains("ОС2"));
+        QVERIFY(pictures[1].bytes.contains("величина зерна, N = 3"));
+        QVERIFY(pictures[2].bytes.contains("ОС2"));
         // The report does not move the standard off its current scale.
         QCOMPARE(ws.standard->GetCurrentScaleIndex(), 0);
         QVERIFY(prompter.problems().isEmpty());
@@ -185,8 +212,9 @@ private slots:
                               "T №;Файл;Зерно;Включения|1;поле 1.bmp;5;ОС1|2;поле 2.bmp;6;ОС2|3;поле 3.bmp;6;-|"
                               "4;поле 4.bmp;-;-",
                               "PIC", "P поле 1.bmp", "PIC", "PIC", "P Отчёт по шкалам: ",
-                              "T Шкала;Результат|Зерно;6|Включения;ОС1-ОС2", "P Результат : 6-ОС1-ОС2",
-                              "P Лаборант Иванова"}));
+                              "T Шкала;Результат;N;Среднее ± СКО;Размах|Зерно;6;3;1.7 ± 0.6 (≈ 6);5 – 6|"
+                              "Включения;ОС1-ОС2;2;1.5 ± 0.7 (≈ ОС2);ОС1 – ОС2",
+                              "P Результат : 6-ОС1-ОС2", "P Лаборант Иванова"}));
         QCOMPARE(WrittenReport::format(report.paragraph(QStringLiteral("Отчёт по полям :"))),
                  QStringLiteral("size=12 jc=left"));
         QCOMPARE(WrittenReport::format(report.paragraph(QStringLiteral("Отчёт по шкалам: "))),
@@ -242,12 +270,11 @@ private slots:
         QCOMPARE(report.content(), (QStringList{"PIC", "P " + caption}));
         QCOMPARE(composed.FieldMicronsPerPixel, chosen ? 0.5 : 0.0);
         const WrittenPicture picture = report.pictures().front();
-        // 320 pixels at x100 and 0.5 µm per pixel print 100 · 320 · 0.5 µm = 16 mm wide, less
-        // what the scale's truncation to whole per cent takes (under 1 % of 240 points);
+        // 320 pixels at x100 and 0.5 µm per pixel print 100 · 320 · 0.5 µm = 16 mm wide;
         // without a pixel size, at half the picture's own size.
         const double points = chosen ? 100 * 320 * 0.5 * 2.835 * 0.001 : 320 * 0.75 * 0.5;
         const double printed = picture.cx / 12700.0;
-        QVERIFY2(printed <= points + 0.01 && printed > points - 2.4, qPrintable(QString::number(printed)));
+        QVERIFY2(qAbs(printed - points) < 0.01, qPrintable(QString::number(printed)));
     }
 
     void scaleBarShownOrHidden()
@@ -269,19 +296,31 @@ private slots:
         ScriptedPrompter prompter;
         WrittenReport shown;
         QVERIFY(writeAndRead(ws, input, prompter, shown));
-        const ScaleBarPicture expected = DrawScaleBarMetafile(input.FieldBitmap, 1, 20.0f, 40.0f, QStringLiteral("мкм"));
+        // Printed 45.36 pt wide at x100 and 0.5 µm a pixel: 189 pixels at 300 per inch.
         const WrittenPicture withBar = shown.pictures().front();
-        QCOMPARE(withBar.svg, expected.svg);
-        QCOMPARE(withBar.raster.convertToFormat(QImage::Format_RGB32), expected.raster);
+        const QSize printPixels = PrintPixels(QSize(320, 240), QSizeF(withBar.cx / 12700.0, withBar.cy / 12700.0));
+        QCOMPARE(printPixels, QSize(189, 142));
+        QVERIFY(withBar.isJpeg());
+        QCOMPARE(withBar.raster.size(), printPixels);
         QCOMPARE(shown.content().last(), QStringLiteral("P поле 1.bmp Увеличение x100"));
+        const QImage shownScaled = input.FieldBitmap.scaled(printPixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // The overlay's label (10 pt, as large as a third of this small picture) and red band
+        // sit at the bottom; above them is the shown picture.
+        QVERIFY(redPixels(withBar.raster, QRect(0, 70, 189, 72)) > 300);
+        QCOMPARE(redPixels(withBar.raster, QRect(0, 0, 189, 70)), 0);
+        QVERIFY(meanDifference(withBar.raster, shownScaled, QRect(0, 0, 189, 55)) < 3.0);
 
         input.ScaleBarVisible = false;
         WrittenReport hidden;
         QVERIFY(writeAndRead(ws, input, prompter, hidden));
         const WrittenPicture plain = hidden.pictures().front();
-        QVERIFY(plain.svg.isEmpty());
-        QCOMPARE(plain.raster.convertToFormat(QImage::Format_RGB32),
-                 LoadImageFile(ws.fieldPaths.front()).convertToFormat(QImage::Format_RGB32));
+        QVERIFY(plain.isJpeg());
+        QCOMPARE(plain.raster.size(), printPixels);
+        QCOMPARE(redPixels(plain.raster, plain.raster.rect()), 0);
+        const QImage fileScaled = LoadImageFile(ws.fieldPaths.front())
+                                      .scaled(printPixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QVERIFY(meanDifference(plain.raster, fileScaled, plain.raster.rect()) < 3.0);
+        QVERIFY(meanDifference(plain.raster, shownScaled, plain.raster.rect()) > 10.0);
     }
 
     void fieldPictureLeftOut_data()
@@ -390,8 +429,11 @@ private slots:
         QVERIFY(writeAndRead(ws, input, prompter, report));
         const auto pictures = report.pictures();
         QCOMPARE(int(pictures.size()), 2);
-        QCOMPARE(pictures[0].svg,
-                 DrawHistogramPicture(ComputeScaleResultsOf(*ws.fields, *ws.standard, 0, false, true), false).svg());
+        QVERIFY(pictures[0].isChart());
+        const ScaleResults counts = ComputeScaleResultsOf(*ws.fields, *ws.standard, 0, false, true);
+        QCOMPARE(QString::fromUtf8(pictures[0].bytes), QString::fromUtf8(BarChartXml(HistogramChartData(counts, false, false))));
+        QVERIFY(pictures[0].bytes.contains("Число полей"));
+        QVERIFY(!pictures[0].bytes.contains("c:dLbls"));
     }
 };
 

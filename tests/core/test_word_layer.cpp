@@ -342,27 +342,29 @@ private slots:
         QTest::addColumn<double>("micronsPerPixel");
         QTest::addColumn<int>("magnification");
         QTest::addColumn<int>("firstScale");
-        QTest::addColumn<int>("finalScale");
+        QTest::addColumn<double>("finalScale");
         QTest::addColumn<bool>("warned");
         QTest::addColumn<QString>("caption");
         const QString name = QStringLiteral("поле 1.bmp");
-        QTest::newRow("1200 px: fitted to half") << false << 1200 << 50 << false << 0.0 << 100 << 25 << 25 << false
+        QTest::newRow("1200 px: fitted to half") << false << 1200 << 50 << false << 0.0 << 100 << 25 << 25.0 << false
                                                  << name + "\n";
-        QTest::newRow("1200 px vector") << true << 1200 << 50 << false << 0.0 << 100 << 25 << 25 << false << name + "\n";
-        QTest::newRow("600 px: not fitted") << false << 600 << 50 << false << 0.0 << 100 << 50 << 50 << false
+        QTest::newRow("1200 px vector") << true << 1200 << 50 << false << 0.0 << 100 << 25 << 25.0 << false << name + "\n";
+        QTest::newRow("600 px: not fitted") << false << 600 << 50 << false << 0.0 << 100 << 50 << 50.0 << false
                                             << name + "\n";
-        QTest::newRow("601 px: 49.9 cut to 49") << false << 601 << 50 << false << 0.0 << 100 << 49 << 49 << false
+        QTest::newRow("601 px: 49.9 cut to 49") << false << 601 << 50 << false << 0.0 << 100 << 49 << 49.0 << false
                                                 << name + "\n";
-        QTest::newRow("no pixel size") << false << 1000 << 50 << true << 0.0 << 500 << 30 << 30 << false << name + "\n";
-        QTest::newRow("sizing off") << false << 1000 << 50 << false << 1.0 << 500 << 30 << 30 << false << name + "\n";
-        // 1417.5 pt → 708.75 → 354.375 pt on a printable width of about 496 pt.
-        QTest::newRow("500x halved twice") << false << 1000 << 50 << true << 1.0 << 500 << 30 << 47 << true
+        QTest::newRow("no pixel size") << false << 1000 << 50 << true << 0.0 << 500 << 30 << 30.0 << false << name + "\n";
+        QTest::newRow("sizing off") << false << 1000 << 50 << false << 1.0 << 500 << 30 << 30.0 << false << name + "\n";
+        // 1417.5 pt → 708.75 → 354.375 pt on a printable width of about 496 pt: 30 % ×
+        // 354.375 / 225 = 47.25 % (the sized scale is not cut to whole per cent).
+        QTest::newRow("500x halved twice") << false << 1000 << 50 << true << 1.0 << 500 << 30 << 47.25 << true
                                            << name + " Увеличение x125\n";
-        // 850.5 pt → 425.25 pt: zoom 37.5 is written as 37.
-        QTest::newRow("75x halved once") << false << 1000 << 50 << true << 4.0 << 75 << 30 << 56 << true
+        // 850.5 pt → 425.25 pt: zoom 37.5 is written as 37 and printed at x37 (419.58 pt,
+        // 30 % × 419.58 / 225 = 55.944 %).
+        QTest::newRow("75x halved once") << false << 1000 << 50 << true << 4.0 << 75 << 30 << 55.944 << true
                                          << name + " Увеличение x37\n";
-        // 283.5 pt fits: 30 % × 283.5 / 225 = 37.8 → 37.
-        QTest::newRow("100x fits") << true << 1000 << 50 << true << 1.0 << 100 << 30 << 37 << false
+        // 283.5 pt fits: 30 % × 283.5 / 225 = 37.8 %.
+        QTest::newRow("100x fits") << true << 1000 << 50 << true << 1.0 << 100 << 30 << 37.8 << false
                                    << name + " Увеличение x100\n";
     }
     void insertScaledPicture()
@@ -374,7 +376,7 @@ private slots:
         QFETCH(double, micronsPerPixel);
         QFETCH(int, magnification);
         QFETCH(int, firstScale);
-        QFETCH(int, finalScale);
+        QFETCH(double, finalScale);
         QFETCH(bool, warned);
         QFETCH(QString, caption);
 
@@ -406,7 +408,7 @@ private slots:
         const InlineShape shape = report.object.InlineShapes().Item(1);
         QCOMPARE(shape.ScaleWidth(), float(finalScale));
         QCOMPARE(shape.ScaleHeight(), float(finalScale));
-        QCOMPARE(shape.Width(), width * 0.75 * finalScale / 100.0);
+        QVERIFY(qAbs(shape.Width() - width * 0.75 * finalScale / 100.0) < 0.01);
         QCOMPARE(prompter.problems(), QStringList());
         if (warned)
             QCOMPARE(prompter.calls().front().text,
@@ -424,13 +426,13 @@ private slots:
 
     void sizedPictureIsPrintedAtTheMagnification()
     {
-        // 1000 px of 0.5 µm at 200x: 283.5 pt; the scale is cut to whole per cent below it.
+        // 1000 px of 0.5 µm at 200x: 283.5 pt exactly (the sized scale keeps its fraction).
         ReportDocument report;
         ScriptedPrompter prompter;
         InsertScaledPicture(report.app, report.object, 1, Picture::fromImage(fixtures::fieldImage(1000, 750)),
                             QStringLiteral("f.jpg"), 50, true, 0.5, 200, prompter);
         const double width = report.object.InlineShapes().Item(1).Width();
-        QVERIFY2(width <= 283.5 && width > 283.5 - 7.5, qPrintable(QString::number(width)));
+        QVERIFY2(qAbs(width - 283.5) < 0.01, qPrintable(QString::number(width)));
     }
 
     void magnificationHalvingEndsOnAnyPage()
@@ -447,8 +449,42 @@ private slots:
                                                     Picture::fromImage(fixtures::fieldImage(800, 600)),
                                                     QStringLiteral("f.bmp"), 50, true, 1.0, 1000, prompter);
         QCOMPARE(prompter.problems(), QStringList()); // told once, however often halved
-        QVERIFY(caption.startsWith(QStringLiteral("f.bmp Увеличение x")));
+        QCOMPARE(caption, QStringLiteral("f.bmp (не в масштабе)\n"));
         QVERIFY(report.object.InlineShapes().Item(1).ScaleWidth() > 0.0f);
+    }
+
+    void noMagnificationFitsPrintsAtPageWidth_data()
+    {
+        QTest::addColumn<int>("magnification");
+        QTest::addColumn<double>("micronsPerPixel");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<double>("printedWidth"); // points; 0 for the printable width
+        // 1600 px of 200 µm at x1 are 907 pt: halving to x0.5 states no magnification.
+        QTest::newRow("overview at x1") << 1 << 200.0 << QStringLiteral("f.jpg (не в масштабе)\n") << 0.0;
+        // At x3 the first halving (x1.5) fits: printed at x1, as the caption states.
+        QTest::newRow("x3 halved once") << 3 << 50.0 << QStringLiteral("f.jpg Увеличение x1\n")
+                                        << 1.0 * 1600 * 50.0 * 2.835 * 0.001;
+    }
+
+    void noMagnificationFitsPrintsAtPageWidth()
+    {
+        QFETCH(int, magnification);
+        QFETCH(double, micronsPerPixel);
+        QFETCH(QString, caption);
+        QFETCH(double, printedWidth);
+        ReportDocument report;
+        const PageSetup page = report.object.PageSetup();
+        const double printable = double(page.PageWidth()) - page.LeftMargin() - page.RightMargin();
+        if (printedWidth == 0.0)
+            printedWidth = printable;
+        ScriptedPrompter prompter;
+        prompter.expectNotice(QStringLiteral("Изображение превышает размер страницы!"), QStringLiteral("Предупреждение"));
+        QCOMPARE(InsertScaledPicture(report.app, report.object, 1, Picture::fromImage(fixtures::fieldImage(1600, 1200)),
+                                     QStringLiteral("/a/f.jpg"), 50, true, micronsPerPixel, magnification, prompter),
+                 caption);
+        const double width = report.object.InlineShapes().Item(1).Width();
+        QVERIFY2(qAbs(width - printedWidth) < 0.01,
+                 qPrintable(QStringLiteral("%1 of %2").arg(width).arg(printedWidth)));
     }
 
     void nullPictureRaises()

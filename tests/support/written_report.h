@@ -17,13 +17,19 @@ inline QString attr(pugi::xml_node node, const char *name)
     return QString::fromUtf8(node.attribute(name).value());
 }
 
-// One picture of the report: its PNG (decoded) and, for a vector picture, its SVG bytes,
-// and its printed size in EMU.
+// One picture of the report: the part it names (a picture file or a chart part) with its
+// bytes, a picture file decoded (JPEG or PNG), for a vector picture its SVG bytes, and its
+// printed size in EMU.
 struct WrittenPicture {
+    QString part;
+    QByteArray bytes;
     QImage raster;
     QByteArray svg;
     long long cx = 0;
     long long cy = 0;
+
+    bool isChart() const { return part.startsWith(QLatin1String("word/charts/")); }
+    bool isJpeg() const { return part.endsWith(QLatin1String(".jpeg")) && bytes.startsWith("\xFF\xD8\xFF"); }
 };
 
 // A written report read back.
@@ -134,8 +140,16 @@ public:
             const pugi::xml_node inl = d.node().child("wp:inline");
             picture.cx = inl.child("wp:extent").attribute("cx").as_llong();
             picture.cy = inl.child("wp:extent").attribute("cy").as_llong();
+            if (const pugi::xml_node chart = inl.select_node(".//c:chart").node()) {
+                picture.part = m_targets.value(attr(chart, "r:id"));
+                picture.bytes = m_reader.entry(picture.part);
+                all.push_back(picture);
+                continue;
+            }
             const pugi::xml_node blip = inl.select_node(".//a:blip").node();
-            picture.raster = QImage::fromData(m_reader.entry(m_targets.value(attr(blip, "r:embed"))), "PNG");
+            picture.part = m_targets.value(attr(blip, "r:embed"));
+            picture.bytes = m_reader.entry(picture.part);
+            picture.raster = QImage::fromData(picture.bytes);
             const pugi::xml_node svgBlip = blip.select_node(".//asvg:svgBlip").node();
             if (svgBlip)
                 picture.svg = m_reader.entry(m_targets.value(attr(svgBlip, "r:embed")));

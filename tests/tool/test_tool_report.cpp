@@ -139,7 +139,9 @@ private slots:
                                              "4;Поле 4.jpg;Балл 5;Балл 5|5;Поле 5.jpg;Балл 7;Балл 7"),
                               QStringLiteral("PIC"), QStringLiteral("P Поле 3.jpg Увеличение x100"),
                               QStringLiteral("PIC"), QStringLiteral("PIC"), QStringLiteral("P Отчёт по шкалам: "),
-                              QStringLiteral("T Шкала;Результат|Зерно x100;Балл 5|Зерно x200;Балл 5"),
+                              QStringLiteral("T Шкала;Результат;N;Среднее ± СКО;Размах|"
+                                             "Зерно x100;Балл 5;5;5.4 ± 1.1 (≈ Балл 5);Балл 4 – Балл 7|"
+                                             "Зерно x200;Балл 5;4;1.8 ± 1.0 (≈ Балл 6);Балл 5 – Балл 7"),
                               QStringLiteral("P Результат : Балл 5-Балл 5"), QStringLiteral("P Лаборант Иванова")}));
     }
 
@@ -173,7 +175,7 @@ private slots:
                  (QStringList{kTitle, QStringLiteral("P Отчёт по полям :"),
                               QStringLiteral("T №;Файл|1;Поле 1.jpg|2;Поле 2.jpg|3;Поле 3.jpg|4;Поле 4.jpg|5;Поле 5.jpg"),
                               QStringLiteral("PIC"), QStringLiteral("P Поле 3.jpg Увеличение x100"),
-                              QStringLiteral("P Отчёт по шкалам: "), QStringLiteral("T Шкала;Результат")}));
+                              QStringLiteral("P Отчёт по шкалам: "), QStringLiteral("T Шкала;Результат;N;Среднее ± СКО;Размах")}));
     }
 
     void fieldPictureVanished()

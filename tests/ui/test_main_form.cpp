@@ -193,11 +193,13 @@ private slots:
         QTableView *list = FindControl<QTableView>(form.get(), "ListIm");
         QCOMPARE(GridColumn(list, 2), QStringList({"Б2", "-", "-"}));
         QCOMPARE(list->currentIndex().row(), 1);
+        QVERIFY(!form->Results().statTable()->isHidden());
 
         ChooseGridRow(form.get(), "SatdList", 1);        // standard B
         QCOMPARE(form->Space().Standard().GetStandardName(), QStringLiteral("B"));
         QCOMPARE(list->currentIndex().row(), 0);             // the first field is current again
         QCOMPARE(GridColumn(list, 2), QStringList({"-", "-", "-"})); // the values belong to A
+        QVERIFY(form->Results().statTable()->isHidden());            // and so do the results
 
         const QString question = StandardChangeQuestion("A", "B");
         prompter.expectQuestion(question, QStringLiteral("Смена действующего стандарта"), false);
@@ -376,6 +378,9 @@ private slots:
         QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
         QVERIFY(!form->Space().StandardLoaded());
         QVERIFY(FindControl<QTableView>(form.get(), "ListIm")->isHidden());
+        // No field to close after the refused project: the buttons that close fields are off.
+        QVERIFY(!FindControl<QToolButton>(form.get(), "RemButton")->isEnabled());
+        QVERIFY(!FindControl<QToolButton>(form.get(), "RemAllButton")->isEnabled());
 
         // Choosing the good standard works; choosing the damaged one again keeps it.
         ChooseGridRow(form.get(), "SatdList", 1);

@@ -1,6 +1,8 @@
 // "Автотчет" in the main window: the proposed title, the settings dialog, the report
 // written to Reports/ and handed to the viewer, and the workspace left as it was.
 #include "dialog_script.h"
+#include "docx_reader.h"
+#include "tool_process.h"
 #include "dialogs/setup_report.h"
 #include "main_form_driver.h"
 #include "mainwindow/main_form.h"
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -142,7 +145,8 @@ private slots:
                  (QStringList{"P Сталь ГОСТ 5639", "P Отчёт по полям :",
                               "T №;Файл;Балл;Включения|1;field1.jpg;Б1;О4|2;field2.jpg;Б1;-|3;field3.jpg;Б2;-",
                               "PIC", "P field2.jpg Увеличение x100", "PIC", "PIC", "P Отчёт по шкалам: ",
-                              "T Шкала;Результат|Балл;Б1|Включения;О4", "P Результат : Б1-О4",
+                              "T Шкала;Результат;N;Среднее ± СКО;Размах|Балл;Б1;3;1.3 ± 0.6 (≈ Б1);Б1 – Б2|"
+                              "Включения;О4;1;4.0 (≈ О4);О4", "P Результат : Б1-О4",
                               "P Лаборант Иванова"}));
 
         // The workspace is as it was: the current scale, its strip and value column.
@@ -153,6 +157,44 @@ private slots:
         QCOMPARE(w.grid("ListIm")->currentIndex().row(), 1);
         QVERIFY2(w.prompter.problems().isEmpty(), qPrintable(w.prompter.problems().join('\n')));
         w.form->close();
+    }
+
+    // The window and gradix-tool build the report from the same workspace: the project
+    // saved from the window gives the tool the same document body.
+    void windowAndToolWriteTheSameDocument()
+    {
+        ReportWindow w;
+        w.dialog.accept([](TSetupReport &d) {
+            CheckAll(d);
+            d.EditTit()->setText(QStringLiteral("Образец 7"));
+        });
+        w.clickReport();
+        QCOMPARE(w.reports().size(), 1);
+        const QString fromWindow = w.dir.path() + "/Reports/" + w.reports().front();
+        const QString project = w.dir.path() + "/GWBase/образец.gwb";
+        QVERIFY(w.form->Space().SaveProject(project).ok());
+        w.form->close(); // the chosen magnification scale is written with the scales at exit
+
+        const QString fromTool = w.dir.path() + "/tool.docx";
+        const ToolProcessRun run = RunGradixTool(
+            {QStringLiteral("report"), project, QStringLiteral("--workdir"), w.dir.path(), QStringLiteral("--out"),
+             fromTool, QStringLiteral("--title"), QStringLiteral("Образец 7"), QStringLiteral("--sections"),
+             QStringLiteral("tit,list,image,hist,tab,rez,viz"), QStringLiteral("--signature"),
+             QStringLiteral("Лаборант Иванова")});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+
+        const auto body = [](const QString &path) {
+            DocxReader reader;
+            if (!reader.openFile(path))
+                return QString();
+            // Nothing but the moment of writing may differ.
+            return QString::fromUtf8(reader.entry(QStringLiteral("word/document.xml")))
+                .remove(QRegularExpression(QStringLiteral("\\d{4}-\\d\\d-\\d\\d[ T]\\d\\d[:-]\\d\\d[:-]\\d\\d")));
+        };
+        const QString windowBody = body(fromWindow);
+        QVERIFY(windowBody.contains(QStringLiteral("Образец 7")));
+        QVERIFY(windowBody.contains(QStringLiteral("Увеличение x100")));
+        QCOMPARE(body(fromTool), windowBody);
     }
 
     void cancelWritesNothing()
@@ -210,7 +252,8 @@ private slots:
         QVERIFY(report.open(w.dir.path() + "/Reports/" + w.reports().front()));
         const auto pictures = report.pictures();
         QCOMPARE(int(pictures.size()), 3);
-        QVERIFY(!pictures.front().svg.isEmpty()); // the field with its scale bar
+        QVERIFY(pictures.front().isJpeg()); // the field with its scale bar
+        QVERIFY(pictures[1].isChart() && pictures[2].isChart());
         w.form->close();
     }
 };

@@ -268,6 +268,19 @@ DecodedPicture DecodeJpegAtLeast(const QByteArray &bytes, const QSize &atLeast, 
     return picture;
 }
 
+QByteArray EncodeJpeg(const QImage &image, int quality, QString *error)
+{
+    if (image.isNull()) return QByteArray();
+    const QImage rgb32 = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
+    const std::optional<QByteArray> jpeg = imagecodec::encodeJpeg(rgb32, quality, error);
+    return jpeg ? *jpeg : QByteArray();
+}
+
+bool IsJpegPath(const QString &path)
+{
+    return kindOf(path) == ImageKind::Jpeg;
+}
+
 Outcome SaveImageFile(const QImage &image, const QString &path, bool allowPng)
 {
     return writeByKind(image, path, DefaultJpegQuality, allowPng);

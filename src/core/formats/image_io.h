@@ -50,6 +50,10 @@ DecodedPicture LoadImageFileAtLeast(const QString &path, const WantedSize &atLea
 DecodedPicture LoadImageFileAtLeast(const QString &path, const QSize &atLeast, QString *error = nullptr,
                                     DecodeBudget *budget = nullptr);
 DecodedPicture DecodeJpegAtLeast(const QByteArray &bytes, const QSize &atLeast, QString *error = nullptr);
+// A baseline JPEG (4:2:0) of a picture through TurboJPEG; empty (with *error) on failure.
+QByteArray EncodeJpeg(const QImage &image, int quality, QString *error = nullptr);
+// The path names a JPEG file by the loader's rule (".jpg", ".JPG", ".jpeg", ".JPEG").
+bool IsJpegPath(const QString &path);
 
 // Writes by extension, atomically: BMP as a 24-bit Windows bitmap; JPEG at quality 90
 // (or the given quality). Any other extension writes nothing (an Outcome failure with an

@@ -323,4 +323,63 @@ ScaleBarPicture DrawScaleBarMetafile(const QImage &graphic, int kind, float divi
     return result;
 }
 
+int ReportScaleBarFontPixels(double scale, double pixelsPerPoint)
+{
+    constexpr double OwnFontPixels = 16.0; // Arial 12 pt at 96 pixels per inch
+    const double own = OwnFontPixels * (std::isfinite(scale) && scale > 0.0 ? scale : 1.0);
+    const double minimum = kReportScaleBarMinimumPoints * (std::isfinite(pixelsPerPoint) && pixelsPerPoint > 0.0 ? pixelsPerPoint : 1.0);
+    return std::max(1, int(std::ceil(std::max(own, minimum))));
+}
+
+void PaintReportScaleBar(QPainter &painter, QSize printPixels, double scale, double pixelsPerPoint, int kind,
+                         float divisionValue, float divisionInPixels, const QString &unitText)
+{
+    if (printPixels.isEmpty())
+        return;
+    if (!(scale > 0.0) || !std::isfinite(scale))
+        scale = 1.0;
+    const int w = printPixels.width();
+    const int h = printPixels.height();
+    const QColor red(255, 0, 0);
+    const QString label = ScaleBarReportLabel(divisionValue, unitText);
+    // The division in print pixels; below one pixel it is drawn one pixel long.
+    const long double scaledDivision = static_cast<long double>(StepFromQuotient(divisionInPixels)) * scale;
+    const int step = StepFromQuotient(scaledDivision);
+
+    painter.save();
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    // The own picture's offsets (the label 10 pixels above the bottom, the box from 6
+    // pixels in) scale with the print; the text height comes from the printed font.
+    const int ownHeight = int(std::lround(h / scale));
+    if (DrawsSegment(kind) && ownHeight > 20) {
+        QFont font(QStringLiteral("Arial"));
+        font.setPixelSize(ReportScaleBarFontPixels(scale, pixelsPerPoint));
+        painter.setFont(font);
+        const QFontMetrics metrics(font);
+        const int boxWidth = std::max(metrics.horizontalAdvance(label), step);
+        const double th = metrics.height();
+        // A label larger than the picture's own scale keeps its box inside the picture.
+        const double base = h - std::max(10.0 * scale, 0.3 * th);
+        const double left = 6.0 * scale;
+        const double pad = 2.0 * scale;
+        const int boxTop = TruncToInt(base - 1.25 * th);
+        const int boxBottom = TruncToInt(base + 0.25 * th);
+        const int boxLeft = TruncToInt(left);
+        const int boxRight = TruncToInt(left + boxWidth + 8.0 * scale);
+        painter.fillRect(QRect(boxLeft, boxTop, std::max(1, boxRight - boxLeft), boxBottom - boxTop), Qt::white);
+        painter.setPen(QPen(red, 1));
+        painter.drawText(QPoint(TruncToInt(left + pad), TruncToInt(base - 1.125 * th) + metrics.ascent()), label);
+        const int bandTop = TruncToInt(base - 0.125 * th);
+        const int bandBottom = TruncToInt(base + 0.125 * th);
+        painter.fillRect(QRect(TruncToInt(left + 2.0 * pad), bandTop, step, std::max(1, bandBottom - bandTop)), red);
+        painter.restore();
+        return;
+    }
+    // Axes and ticks: the ticks' own lengths and the two-pixel lines scale with the print.
+    painter.scale(double(w) / std::max(1, int(std::lround(w / scale))), double(h) / std::max(1, ownHeight));
+    const QSize own(std::max(1, int(std::lround(w / scale))), std::max(1, ownHeight));
+    FillAll(painter, AxesAndTicks(own, FallbackStyle(kind), StepFromQuotient(divisionInPixels)), red);
+    painter.restore();
+}
+
 } // namespace gradix

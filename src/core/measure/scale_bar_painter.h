@@ -54,4 +54,17 @@ struct ScaleBarPicture {
 ScaleBarPicture DrawScaleBarMetafile(const QImage &graphic, int kind, float divisionValue,
                                      float divisionInPixels, const QString &unitText);
 
+// The report's overlay drawn on the field picture at print resolution: `printPixels` is
+// the printed picture's pixel size, `scale` its pixels per pixel of the field's own size
+// and `pixelsPerPoint` its pixels per printed point. The drawing is the one above (red
+// label box and band, or axes and ticks) scaled to the print, except that the label never
+// prints smaller than kReportScaleBarMinimumPoints whatever the picture's size.
+inline constexpr double kReportScaleBarMinimumPoints = 10.0;
+void PaintReportScaleBar(QPainter &painter, QSize printPixels, double scale, double pixelsPerPoint, int kind,
+                         float divisionValue, float divisionInPixels, const QString &unitText);
+// The label's font size in print pixels: the 12 points of the picture's own size (16 of
+// its pixels at 96 per inch) scaled to the print, or kReportScaleBarMinimumPoints printed
+// when that is larger.
+int ReportScaleBarFontPixels(double scale, double pixelsPerPoint);
+
 } // namespace gradix

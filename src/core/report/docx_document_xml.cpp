@@ -1,5 +1,6 @@
 #include "report/docx_document_xml.h"
 
+#include "report/docx_chart_xml.h"
 #include "report/docx_table_layout.h"
 #include "report/docx_xml.h"
 
@@ -187,29 +188,52 @@ private:
         m_xml.close();
     }
 
-    QString addMedia(const QString &extension, QByteArray data)
+    QString addPart(const QString &target, QByteArray data, bool chart = false)
     {
         const QString id = QStringLiteral("rId%1").arg(kFirstMediaRelationship + static_cast<int>(m_result.media.size()));
-        const QString target = QStringLiteral("media/image%1.%2").arg(m_result.media.size() + 1).arg(extension);
-        m_result.media.push_back(DocxMedia{target, id, std::move(data)});
+        m_result.media.push_back(DocxMedia{target, id, std::move(data), chart});
         return id;
     }
 
-    // The PNG form is encoded later, all pictures at once.
-    QString addPngMedia(const Picture &picture)
+    QString addMedia(const QString &extension, QByteArray data)
     {
-        m_pendingPng.push_back(PendingPng{m_result.media.size(), picture});
-        return addMedia(QStringLiteral("png"), QByteArray());
+        return addPart(QStringLiteral("media/image%1.%2").arg(++m_imageCount).arg(extension), std::move(data));
     }
 
-    // PNG encoding is most of the time spent on a document with pictures; each picture
-    // is encoded on its own, so they are encoded side by side.
+    // PNG and JPEG forms are encoded later, all pictures at once.
+    QString addPendingMedia(const PictureRun &source, const QString &extension)
+    {
+        const QSizeF printed(source.widthPoints(), source.heightPoints());
+        m_pending.push_back(PendingPicture{m_result.media.size(), source.picture, printed});
+        return addMedia(extension, QByteArray());
+    }
+
+    // Encoding is most of the time spent on a document with pictures; each picture is
+    // encoded on its own, so they are encoded side by side.
     void encodePictures()
     {
-        QtConcurrent::blockingMap(m_pendingPng, [this](const PendingPng &job) {
-            m_result.media[job.mediaIndex].data = job.picture.pngBytes();
+        std::vector<QString> errors(m_pending.size());
+        std::vector<size_t> order(m_pending.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        QtConcurrent::blockingMap(order, [this, &errors](size_t i) {
+            const PendingPicture &job = m_pending[i];
+            QByteArray &data = m_result.media[job.mediaIndex].data;
+            if (job.picture.kind() == Picture::Kind::Photo) {
+                data = job.picture.jpegForPrint(job.printedPoints, &errors[i]);
+                if (data.isEmpty() && errors[i].isEmpty())
+                    errors[i] = QStringLiteral("изображение не удалось сжать в JPEG");
+            } else {
+                data = job.picture.pngBytes();
+            }
         });
-        m_pendingPng.clear();
+        for (const QString &error : errors) {
+            if (!error.isEmpty()) {
+                m_result.error = error;
+                break;
+            }
+        }
+        m_pending.clear();
     }
 
     void writeDrawing(const PictureRun &source)
@@ -219,11 +243,27 @@ private:
                                           * source.scaleWidth / 100.0);
         const long long cy = std::llround(source.picture.height() * static_cast<double>(kEmuPerPixel)
                                           * source.scaleHeight / 100.0);
-        const std::string pngId = addPngMedia(source.picture).toStdString();
+        const Picture &picture = source.picture;
+        const bool chart = picture.kind() == Picture::Kind::Chart;
+        std::string blipId;
         std::string svgId;
-        if (source.picture.isVector())
-            svgId = addMedia(QStringLiteral("svg"), source.picture.svg()).toStdString();
-        const std::string name = "Рисунок " + std::to_string(id);
+        switch (picture.kind()) {
+        case Picture::Kind::Chart:
+            blipId = addPart(QStringLiteral("charts/chart%1.xml").arg(++m_chartCount), BarChartXml(*picture.chart()), true)
+                         .toStdString();
+            break;
+        case Picture::Kind::Photo:
+            blipId = addPendingMedia(source, QStringLiteral("jpeg")).toStdString();
+            break;
+        case Picture::Kind::Vector:
+            blipId = addPendingMedia(source, QStringLiteral("png")).toStdString();
+            svgId = addMedia(QStringLiteral("svg"), picture.svg()).toStdString();
+            break;
+        case Picture::Kind::Raster:
+            blipId = addPendingMedia(source, QStringLiteral("png")).toStdString();
+            break;
+        }
+        const std::string name = (chart ? "Диаграмма " : "Рисунок ") + std::to_string(id);
 
         m_xml.open("w:drawing").open("wp:inline");
         for (const char *distance : {"distT", "distB", "distL", "distR"})
@@ -234,6 +274,17 @@ private:
             m_xml.attribute(side, 0LL);
         m_xml.close();
         m_xml.open("wp:docPr").attribute("id", id).attribute("name", name).close();
+        if (chart) {
+            m_xml.empty("wp:cNvGraphicFramePr");
+            m_xml.open("a:graphic").open("a:graphicData").attribute("uri", "http://schemas.openxmlformats.org/drawingml/2006/chart");
+            m_xml.open("c:chart")
+                .attribute("xmlns:c", "http://schemas.openxmlformats.org/drawingml/2006/chart")
+                .attribute("r:id", blipId)
+                .close();
+            m_xml.close().close(); // a:graphicData, a:graphic
+            m_xml.close().close(); // wp:inline, w:drawing
+            return;
+        }
         m_xml.open("wp:cNvGraphicFramePr").open("a:graphicFrameLocks").attribute("noChangeAspect", "1").close().close();
 
         m_xml.open("a:graphic").open("a:graphicData").attribute("uri", "http://schemas.openxmlformats.org/drawingml/2006/picture");
@@ -244,7 +295,7 @@ private:
         m_xml.close(); // pic:nvPicPr
 
         m_xml.open("pic:blipFill");
-        m_xml.open("a:blip").attribute("r:embed", pngId);
+        m_xml.open("a:blip").attribute("r:embed", blipId);
         if (!svgId.empty()) {
             m_xml.open("a:extLst").open("a:ext").attribute("uri", kSvgExtensionUri);
             m_xml.open("asvg:svgBlip").attribute("xmlns:asvg", kSvgNamespace).attribute("r:embed", svgId).close();
@@ -349,16 +400,19 @@ private:
         m_xml.close();
     }
 
-    struct PendingPng {
+    struct PendingPicture {
         size_t mediaIndex;
         Picture picture;
+        QSizeF printedPoints;
     };
 
     const Document &m_document;
     DocxBody m_result;
     docx::XmlStream m_xml;
-    std::vector<PendingPng> m_pendingPng;
+    std::vector<PendingPicture> m_pending;
     long long m_drawingCount = 0;
+    int m_imageCount = 0;
+    int m_chartCount = 0;
 };
 
 } // namespace

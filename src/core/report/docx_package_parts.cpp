@@ -77,6 +77,8 @@ QByteArray ContentTypesXml(const std::vector<DocxMedia> &media)
         addDefault("png", "image/png");
     if (extensions.count(QStringLiteral("svg")))
         addDefault("svg", "image/svg+xml");
+    if (extensions.count(QStringLiteral("jpeg")))
+        addDefault("jpeg", "image/jpeg");
     auto addOverride = [&](const char *partName, const char *type) {
         pugi::xml_node entry = root.append_child("Override");
         setAttribute(entry, "PartName", partName);
@@ -86,6 +88,13 @@ QByteArray ContentTypesXml(const std::vector<DocxMedia> &media)
                 "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
     addOverride("/word/styles.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml");
     addOverride("/word/settings.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml");
+    addOverride("/docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml");
+    addOverride("/docProps/app.xml", "application/vnd.openxmlformats-officedocument.extended-properties+xml");
+    for (const DocxMedia &m : media) {
+        if (m.chart)
+            addOverride(("/word/" + m.target.toStdString()).c_str(),
+                        "application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
+    }
     return docx::serialize(part);
 }
 
@@ -96,6 +105,54 @@ QByteArray PackageRelationshipsXml()
     pugi::xml_node root = part.append_child("Relationships");
     setAttribute(root, "xmlns", kRelationshipsNamespace);
     addRelationship(root, "rId1", "officeDocument", "word/document.xml");
+    pugi::xml_node core = root.append_child("Relationship");
+    setAttribute(core, "Id", "rId2");
+    setAttribute(core, "Type", "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties");
+    setAttribute(core, "Target", "docProps/core.xml");
+    addRelationship(root, "rId3", "extended-properties", "docProps/app.xml");
+    return docx::serialize(part);
+}
+
+QByteArray CorePropertiesXml(const word::DocumentProperties &properties)
+{
+    pugi::xml_document part;
+    docx::addDeclaration(part);
+    pugi::xml_node root = part.append_child("cp:coreProperties");
+    setAttribute(root, "xmlns:cp", "http://schemas.openxmlformats.org/package/2006/metadata/core-properties");
+    setAttribute(root, "xmlns:dc", "http://purl.org/dc/elements/1.1/");
+    setAttribute(root, "xmlns:dcterms", "http://purl.org/dc/terms/");
+    setAttribute(root, "xmlns:dcmitype", "http://purl.org/dc/dcmitype/");
+    setAttribute(root, "xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance");
+    auto addText = [&](const char *name, const QString &text) {
+        if (!text.isEmpty())
+            root.append_child(name).text().set(docx::xmlText(text).c_str());
+    };
+    addText("dc:title", properties.Title);
+    addText("dc:subject", properties.Subject);
+    addText("dc:creator", properties.Author);
+    addText("cp:lastModifiedBy", properties.Author);
+    if (properties.Created.isValid()) {
+        // W3CDTF in UTC, whole seconds.
+        const std::string when =
+            properties.Created.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")).toStdString();
+        for (const char *name : {"dcterms:created", "dcterms:modified"}) {
+            pugi::xml_node stamp = root.append_child(name);
+            setAttribute(stamp, "xsi:type", "dcterms:W3CDTF");
+            stamp.text().set(when.c_str());
+        }
+    }
+    return docx::serialize(part);
+}
+
+QByteArray AppPropertiesXml()
+{
+    pugi::xml_document part;
+    docx::addDeclaration(part);
+    pugi::xml_node root = part.append_child("Properties");
+    setAttribute(root, "xmlns", "http://schemas.openxmlformats.org/officeDocument/2006/extended-properties");
+    setAttribute(root, "xmlns:vt", "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes");
+    root.append_child("Application").text().set("Gradix");
+    root.append_child("DocSecurity").text().set("0");
     return docx::serialize(part);
 }
 
@@ -108,7 +165,7 @@ QByteArray DocumentRelationshipsXml(const std::vector<DocxMedia> &media)
     addRelationship(root, "rId1", "styles", "styles.xml");
     addRelationship(root, "rId2", "settings", "settings.xml");
     for (const DocxMedia &m : media)
-        addRelationship(root, m.relationshipId.toStdString(), "image", m.target.toStdString());
+        addRelationship(root, m.relationshipId.toStdString(), m.chart ? "chart" : "image", m.target.toStdString());
     return docx::serialize(part);
 }
 

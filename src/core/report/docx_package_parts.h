@@ -9,7 +9,12 @@ namespace gradix {
 
 // The fixed parts of a .docx package around word/document.xml.
 QByteArray ContentTypesXml(const std::vector<DocxMedia> &media);
+// The package's relationships: the document, its core and application properties.
 QByteArray PackageRelationshipsXml();
+// docProps/core.xml: title, subject, creator and last editor, created and modified times.
+QByteArray CorePropertiesXml(const word::DocumentProperties &properties);
+// docProps/app.xml: the application that wrote the package.
+QByteArray AppPropertiesXml();
 QByteArray DocumentRelationshipsXml(const std::vector<DocxMedia> &media);
 // The blank document's styles: Times New Roman 12 pt, Russian, tables with the usual
 // cell margins.

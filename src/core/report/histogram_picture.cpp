@@ -211,11 +211,26 @@ Picture DrawHistogramPicture(const ScaleResults &results, bool markers, const QC
     return Picture::fromSvg(svg, kHistogramPictureSize, raster);
 }
 
+BarChartData HistogramChartData(const ScaleResults &results, bool markers, bool percent)
+{
+    BarChartData chart;
+    chart.title = results.title + QStringLiteral(", N = ") + QString::number(results.total);
+    chart.valueAxisTitle = percent ? QStringLiteral("%") : QStringLiteral("Число полей");
+    chart.categories = results.labels;
+    chart.values.reserve(results.values.size());
+    for (float v : results.values) {
+        // The height the table writes: one decimal for percentages, whole counts.
+        chart.values.push_back(percent ? QString::number(double(v), 'f', 1).toDouble() : std::trunc(double(v)));
+    }
+    chart.valueLabels = markers;
+    chart.percent = percent;
+    return chart;
+}
+
 Picture HistogramChart::copyAsVectorPicture()
 {
-    if (m_background == QColor(Qt::white) && !m_drawnOnWhite.isNull())
-        return m_drawnOnWhite;
-    return DrawHistogramPicture(m_results, m_markers, m_background);
+    return Picture::fromChart(std::make_shared<BarChartData>(HistogramChartData(m_results, m_markers, m_percent)),
+                              kHistogramChartSize);
 }
 
 std::vector<Picture> DrawHistogramPictures(const std::vector<ScaleResults> &results, bool markers)

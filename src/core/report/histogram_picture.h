@@ -25,13 +25,21 @@ inline constexpr double kHistogramRasterScale = 1.5;
 
 Picture DrawHistogramPicture(const ScaleResults &results, bool markers, const QColor &background = Qt::white);
 
-// The report's chart control over the results of one scale: copying it draws the picture
-// above with its present background colour. A picture drawn beforehand on white (the
-// background the report copies the chart with) may be handed over; it is used as is.
+// The histogram of one scale as the report writes it: a chart part titled
+// "<name> <title>, N = <graded fields>", the value axis titled "%" or "Число полей", one
+// bar per reference image at the height the results table shows (percentages with one
+// decimal, or counts) and, with `markers`, the value above every bar that is not empty.
+BarChartData HistogramChartData(const ScaleResults &results, bool markers, bool percent);
+
+// The chart's size in the document before the report scales it (pixels at 96 per inch).
+inline constexpr QSize kHistogramChartSize(800, 450);
+
+// The report's chart control over the results of one scale: copying it gives the chart
+// above (a native chart draws on white in the document whatever colour the control has).
 class HistogramChart : public ChartControl {
 public:
-    HistogramChart(ScaleResults results, bool markers, Picture drawnOnWhite = Picture())
-        : m_results(std::move(results)), m_markers(markers), m_drawnOnWhite(std::move(drawnOnWhite))
+    HistogramChart(ScaleResults results, bool markers, bool percent)
+        : m_results(std::move(results)), m_markers(markers), m_percent(percent)
     {
     }
 
@@ -42,7 +50,7 @@ public:
 private:
     ScaleResults m_results;
     bool m_markers;
-    Picture m_drawnOnWhite;
+    bool m_percent;
     QColor m_background = Qt::white;
 };
 

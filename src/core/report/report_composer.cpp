@@ -11,7 +11,10 @@
 #include "report/word_macro.h"
 #include "standards/standard_container.h"
 
+#include "formats/atomic_file.h"
+
 #include <QFileInfo>
+#include <cmath>
 
 namespace gradix {
 
@@ -22,6 +25,11 @@ constexpr int kTextSize = 12;
 constexpr int kHeadingSize = 14;
 constexpr int kFieldPicturePercent = 50;
 constexpr int kHistogramPercent = 70;
+
+constexpr int kDetailSize = 11;
+constexpr double kPrintPixelsPerPoint = kPrintDotsPerInch / 72.0;
+// Larger than any picture file the loader takes (it refuses more pixels than that).
+constexpr qint64 kLargestFieldFile = qint64(250000000) * 4 + 64 * 1024 * 1024;
 
 const QString kFieldTableHeading = QStringLiteral("Отчёт по полям :\n");
 const QString kScaleTableHeading = QStringLiteral("Отчёт по шкалам: \n");
@@ -76,10 +84,12 @@ public:
     {
         const ReportSettings &options = m_input.Settings;
         CreateReportDocument(m_app, m_document, 1, kReportCaption);
+        setProperties();
         if (options.Title) {
             WriteParagraphText(m_app, options.TitleText + kNewLine, kTitleSize, 1, 1, 0, ParagraphAlignCentre);
             AddParagraphs(m_app, 1);
         }
+        writeDetails();
         if (options.ImageList)
             writeFieldTable();
         if (options.Image && !m_input.FieldBitmap.isNull())
@@ -100,6 +110,31 @@ public:
     }
 
 private:
+    void setProperties()
+    {
+        word::Document *document = m_document.document();
+        if (!document)
+            return;
+        const ReportSettings &options = m_input.Settings;
+        word::DocumentProperties &properties = document->properties();
+        properties.Title = options.Title && !options.TitleText.trimmed().isEmpty() ? options.TitleText.trimmed()
+                                                                                  : kReportCaption;
+        properties.Subject = options.Specimen.trimmed();
+        properties.Author = QStringLiteral("Gradix");
+        properties.Created = m_input.CreatedAt;
+    }
+
+    // Specimen, heat, operator, laboratory and date, each filled one on a line of its own.
+    void writeDetails()
+    {
+        const QStringList lines = ReportDetailLines(m_input.Settings);
+        if (lines.isEmpty())
+            return;
+        for (const QString &line : lines)
+            WriteParagraphText(m_app, line + kNewLine, kDetailSize, 0, 0, 0, ParagraphAlignLeft);
+        AddParagraphs(m_app, 1);
+    }
+
     // "№", "Файл" and a column per graded scale, headed by its name, holding what the field
     // list shows for each field in that scale.
     void writeFieldTable()
@@ -128,8 +163,16 @@ private:
         return QFileInfo(m_fields.GetCurrentFieldPath()).fileName();
     }
 
-    // With the scale bar shown, the field as shown with its overlay; otherwise the field's
-    // file read afresh, left out when it cannot be read.
+    // The widest the field can print: the page between its margins, in print pixels.
+    int printWidthPixels() const
+    {
+        const word::PageSetup page = m_document.PageSetup();
+        const double points = double(page.PageWidth()) - page.LeftMargin() - page.RightMargin();
+        return std::max(1, int(std::ceil(points * kPrintPixelsPerPoint)));
+    }
+
+    // With the scale bar shown, the field as shown with its overlay drawn at print
+    // resolution; otherwise the field's file read afresh, left out when it cannot be read.
     void writeFieldPicture()
     {
         const QString name = fieldName();
@@ -143,15 +186,23 @@ private:
                 division = ToMetres(float(bar.DivisionValue), bar.DivisionUnit)
                            / ToMetres(float(scale->PixelSize), scale->Unit);
             }
-            const ScaleBarPicture drawn = DrawScaleBarMetafile(m_input.FieldBitmap, bar.Kind, float(bar.DivisionValue),
-                                                               float(division), UnitLabel(bar.DivisionUnit));
-            picture = Picture::fromSvg(drawn.svg, drawn.size, drawn.raster);
+            auto photo = std::make_shared<PhotoSource>();
+            photo->size = m_input.FieldBitmap.size();
+            photo->image = m_input.FieldBitmap;
+            const int kind = bar.Kind;
+            const float value = float(bar.DivisionValue);
+            const float inPixels = float(division);
+            const QString unit = UnitLabel(bar.DivisionUnit);
+            picture = Picture::fromPhoto(std::move(photo), [=](QPainter &painter, QSize printPixels, double scale,
+                                                               double pixelsPerPoint) {
+                PaintReportScaleBar(painter, printPixels, scale, pixelsPerPoint, kind, value, inPixels, unit);
+            });
         } else {
-            const QImage bitmap = LoadFieldForReport(m_input, micronsPerPixel);
+            std::shared_ptr<const PhotoSource> photo = LoadFieldForReport(m_input, micronsPerPixel, printWidthPixels());
             m_done.FieldMicronsPerPixel = micronsPerPixel;
-            if (bitmap.isNull())
+            if (!photo)
                 return;
-            picture = Picture::fromImage(bitmap);
+            picture = Picture::fromPhoto(std::move(photo));
         }
         if (picture.isNull())
             return;
@@ -165,19 +216,15 @@ private:
         AddParagraphs(m_app, 1);
     }
 
-    // The pictures are drawn first, side by side, then pasted in scale order.
+    // One chart per graded scale, in scale order.
     void writeHistograms()
     {
-        std::vector<ScaleResults> shown;
         for (int s : m_graded) {
             ScaleResults results = ComputeScaleResultsOf(m_fields, m_standard, s, m_input.Percent,
                                                          m_input.ProjectMatchesStandard);
-            if (results.show)
-                shown.push_back(std::move(results));
-        }
-        std::vector<Picture> pictures = DrawHistogramPictures(shown, m_input.Markers);
-        for (size_t i = 0; i < shown.size(); ++i) {
-            HistogramChart chart(std::move(shown[i]), m_input.Markers, std::move(pictures[i]));
+            if (!results.show)
+                continue;
+            HistogramChart chart(std::move(results), m_input.Markers, m_input.Percent);
             InsertControlPicture(m_app, m_document, chart, ++m_done.Pictures, kHistogramPercent);
             AddParagraphs(m_app, 1);
             ++m_done.Histograms;
@@ -187,10 +234,17 @@ private:
     void writeScaleTable()
     {
         WriteParagraphText(m_app, kScaleTableHeading, kHeadingSize, 1, 0, 0, ParagraphAlignLeft);
-        QStringList lines{QStringLiteral("Шкала") + kTab + QStringLiteral("Результат")};
+        QStringList lines{QStringList{QStringLiteral("Шкала"), QStringLiteral("Результат"), QStringLiteral("N"),
+                                      QStringLiteral("Среднее ± СКО"), QStringLiteral("Размах")}
+                              .join(kTab)};
         for (int s : m_graded) {
-            lines << cellText(m_standard.GetScaleName(s)) + kTab
-                         + cellText(ScaleResultText(m_standard, m_fields, s, m_input.ProjectMatchesStandard));
+            QStringList cells{m_standard.GetScaleName(s),
+                              ScaleResultText(m_standard, m_fields, s, m_input.ProjectMatchesStandard)};
+            cells << StatisticsCells(m_standard, s,
+                                     ScaleStatistics(m_standard, m_fields, s, m_input.ProjectMatchesStandard));
+            for (QString &cell : cells)
+                cell = cellText(cell);
+            lines << cells.join(kTab);
         }
         InsertTextTable(m_app, m_document, ++m_done.Tables, lines);
     }
@@ -223,19 +277,52 @@ double MicronsPerPixelOf(const std::optional<MagnificationScale> &scale)
     return ToMetres(float(scale->PixelSize), scale->Unit) * 1000000.0;
 }
 
-QImage LoadFieldForReport(const ReportInput &input, double &micronsPerPixel)
+std::shared_ptr<const PhotoSource> LoadFieldForReport(const ReportInput &input, double &micronsPerPixel,
+                                                      int printWidth)
 {
     const FieldContainer &fields = fieldsOf(input);
     if (input.FieldBitmap.isNull() || fields.Count() < 1)
-        return QImage();
+        return nullptr;
     const QString path = fields.GetCurrentFieldPath();
     if (!QFileInfo(path).isFile())
-        return QImage();
-    const QImage bitmap = LoadImageFile(path);
-    if (bitmap.isNull())
-        return QImage();
+        return nullptr;
+    auto photo = std::make_shared<PhotoSource>();
+    if (IsJpegPath(path)) {
+        QByteArray bytes;
+        if (!readFileBounded(path, 0, kLargestFieldFile, bytes))
+            return nullptr;
+        // Decoding here checks the whole file (a damaged one leaves the picture out) and
+        // keeps no more pixels than print can use.
+        DecodedPicture decoded = DecodeJpegAtLeast(bytes, QSize(printWidth, 0));
+        if (decoded.image.isNull())
+            return nullptr;
+        photo->image = std::move(decoded.image);
+        photo->size = decoded.fullSize;
+        photo->jpeg = std::move(bytes);
+    } else {
+        photo->image = LoadImageFile(path);
+        if (photo->image.isNull())
+            return nullptr;
+        photo->size = photo->image.size();
+    }
     micronsPerPixel = MicronsPerPixelOf(input.CurrentMagnificationScale);
-    return bitmap;
+    return photo;
+}
+
+QStringList ReportDetailLines(const ReportSettings &options)
+{
+    const std::pair<QString, QString> details[] = {
+        {QStringLiteral("Образец"), options.Specimen},     {QStringLiteral("Плавка / партия"), options.Heat},
+        {QStringLiteral("Оператор"), options.Operator},    {QStringLiteral("Лаборатория"), options.Laboratory},
+        {QStringLiteral("Дата"), options.Date},
+    };
+    QStringList lines;
+    for (const auto &[label, text] : details) {
+        QString value = text.simplified();
+        if (!value.isEmpty())
+            lines << label + QStringLiteral(": ") + value;
+    }
+    return lines;
 }
 
 ComposedReport ComposeReport(word::Application &app, word::DocumentObject &document, const ReportInput &input,

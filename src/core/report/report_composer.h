@@ -3,8 +3,12 @@
 #include "measure/scale_bar_settings.h"
 #include "report/report_settings.h"
 
+#include "report/picture.h"
+
+#include <QDateTime>
 #include <QImage>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -45,6 +49,8 @@ struct ReportInput {
     // How the results page shows the values: percentages or counts, value marks or not.
     bool Percent = true;
     bool Markers = true;
+    // When the report is made: the document's creation time in its properties.
+    QDateTime CreatedAt = QDateTime::currentDateTime();
 };
 
 // The field list rows of a project as the main window fills them: the field's number
@@ -56,8 +62,14 @@ double MicronsPerPixelOf(const std::optional<MagnificationScale> &scale);
 
 // The current field's picture read afresh from its file, or null when no field is shown,
 // the project holds no field or the file is gone or unreadable. `micronsPerPixel` takes
-// the chosen magnification scale's micrometres per pixel (0 without one).
-QImage LoadFieldForReport(const ReportInput &input, double &micronsPerPixel);
+// the chosen magnification scale's micrometres per pixel (0 without one). A JPEG keeps its
+// own bytes and is decoded only as large as `printWidth` pixels need (never whole when a
+// reduced decoding covers them).
+std::shared_ptr<const PhotoSource> LoadFieldForReport(const ReportInput &input, double &micronsPerPixel,
+                                                      int printWidth);
+
+// The lines of the block under the title, "Образец: …" and so on, for the texts filled.
+QStringList ReportDetailLines(const ReportSettings &options);
 
 // What one composition did.
 struct ComposedReport {

@@ -16,6 +16,12 @@ struct ReportSettings {
     bool OverallResult = true;  // overall result line
     bool Signature = false;     // signature line, text SignatureText
     QString SignatureText;
+    // The block under the title; each line is printed only when its text is not empty.
+    QString Specimen;   // образец
+    QString Heat;       // плавка / партия
+    QString Operator;
+    QString Laboratory;
+    QString Date;       // as the operator wrote it, today's date proposed
 
     // The longest texts the dialog takes.
     static constexpr int TitleMaxLength = 255;

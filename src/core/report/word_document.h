@@ -4,6 +4,7 @@
 #include "report/word_shapes.h"
 #include "report/word_tables.h"
 
+#include <QDateTime>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -11,6 +12,15 @@
 namespace gradix::word {
 
 class Application;
+
+// The document's own properties, written as the package's core and application
+// properties: what file managers and the word processor's "Properties" show.
+struct DocumentProperties {
+    QString Title;
+    QString Subject;
+    QString Author;     // creator and last editor
+    QDateTime Created;  // also the time of the last change; invalid: not written
+};
 
 // A document: its blocks, page geometry and its own insertion point. A new document holds
 // one empty paragraph, and the last block is always a paragraph.
@@ -31,6 +41,8 @@ public:
     const std::vector<Block> &blocks() const { return m_blocks; }
     PageGeometry &geometry() { return m_geometry; }
     const PageGeometry &geometry() const { return m_geometry; }
+    DocumentProperties &properties() { return m_properties; }
+    const DocumentProperties &properties() const { return m_properties; }
 
     int tableCount() const;
     // Table number n (1-based, in document order): its block index, or −1.
@@ -44,6 +56,7 @@ private:
     Application *m_application;
     std::vector<Block> m_blocks;
     PageGeometry m_geometry;
+    DocumentProperties m_properties;
     word::Selection m_selection;
 };
 

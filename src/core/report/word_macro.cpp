@@ -23,6 +23,7 @@ const QString kPageOverflowText =
     QStringLiteral("Изображение превышает размер страницы! Увеличение будет изменено до максимального допустимого!");
 const QString kPageOverflowCaption = QStringLiteral("Предупреждение");
 const QString kMagnificationLabel = QStringLiteral(" Увеличение x");
+const QString kNotToScaleLabel = QStringLiteral(" (не в масштабе)");
 
 // Scales both ways to trunc(percent): whole per cent, cut toward zero. A value that has no
 // whole-number form is not passed on (the picture keeps its scale).
@@ -174,15 +175,32 @@ QString InsertScaledPicture(Application &app, DocumentObject &document, int n, c
         double u = printedWidth();
         if (u > printableWidth) {
             prompter.notice(kPageOverflowText, kPageOverflowCaption);
-            // The zoom reaches zero after finitely many halvings, whatever the page.
-            while (u > printableWidth && zoom != 0.0) {
+            // Halving stops once the magnification drops below x1: a caption cannot state
+            // one below that, so then none fits.
+            while (u > printableWidth && zoom >= 1.0) {
                 zoom *= kHalving;
                 u = printedWidth();
             }
         }
-        const double k = u / shape.Width();
-        scalePicture(shape, p * fit * k);
-        caption += kMagnificationLabel + QString::number(static_cast<long long>(std::trunc(zoom)));
+        // The caption states a whole magnification: the picture is printed at exactly that
+        // one (37.5 halved from 75 prints at x37), or at the page's width when none fits.
+        const bool toScale = std::trunc(zoom) >= 1.0;
+        zoom = std::trunc(zoom);
+        u = toScale ? printedWidth() : printableWidth;
+        // Measured against the width at the untruncated first scale: the first scale's cut
+        // to whole per cent must not make the picture wider than u.
+        const double firstScale = p * fit;
+        const double k = u / (shape.Width() * firstScale / shape.ScaleWidth());
+        // Not cut to whole per cent: one per cent of a 4000-pixel field is 30 pt, and the
+        // picture must print at the magnification its caption states.
+        InlineShape sized = shape;
+        const double exact = firstScale * k;
+        if (std::isfinite(exact) && exact > 0.0) {
+            sized.SetScaleWidth(static_cast<float>(exact));
+            sized.SetScaleHeight(static_cast<float>(exact));
+        }
+        caption += toScale ? kMagnificationLabel + QString::number(static_cast<long long>(std::trunc(zoom)))
+                           : kNotToScaleLabel;
     }
     return caption + QLatin1Char('\n');
 }

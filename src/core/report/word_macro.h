@@ -55,8 +55,10 @@ void InsertTextTable(word::Application &app, word::DocumentObject &document, int
 // 600 pixels fitted to 600), centred. With magnification sizing and a known pixel size
 // the picture is printed `magnification` times enlarged; when that is wider than the
 // printable width, the operator is told once and the magnification is halved until it
-// fits. Returns the caption: the file name of `path`, " Увеличение x" and the
-// magnification used when sized, and "\n". The caption is not written.
+// fits. When none fits (the halving falls below x1) the picture is printed at the
+// printable width. Returns the caption: the file name of `path`, " Увеличение x" and the
+// magnification used when sized, or " (не в масштабе)" when none fitted, and "\n". The
+// caption is not written.
 QString InsertScaledPicture(word::Application &app, word::DocumentObject &document, int n, const Picture &graphic,
                             const QString &path, int p, bool sizing, double micronsPerPixel, int magnification,
                             Prompter &prompter);
