@@ -1,7 +1,14 @@
-// The automatic report of a large project: 1,000 fields graded in all 50 scales of a
-// standard (ten reference images each), every section switched on, composed and written
-// as a .docx file. Budget: one second for the whole run (no reader started). The figure
-// to watch is the median of BM_ReportEverySection.
+// The automatic report, composed and written as a .docx file (no reader started):
+// - a large project: 1,000 fields graded in all 50 scales of a standard (ten reference
+//   images each), every section switched on, with and without the scale-bar picture.
+//   Budget: 0.3 s; the counter budget_ratio is the time over 0.3 s (at most 1).
+// - five 4000 x 3000 JPEG fields: the .docx at most 1.2 x the embedded JPEG bytes plus
+//   200 KB (size_ratio at most 1), and the report at most twice TurboJPEG's decoding of
+//   the five fields, both timed in each iteration (ratio at most 2).
+// - a 12000 x 9000 JPEG field: at most 2 s and 400 MB peak memory, measured in a child
+//   process of this program that does nothing else (counters seconds and peak_mb). The
+//   field is read from its file, as the report does with the scale bar hidden; the
+//   window's own copy of the picture is not part of the report's memory.
 #include "formats/image_io.h"
 #include "project/field_container.h"
 #include "prompter.h"
@@ -10,13 +17,19 @@
 #include "report/word_document.h"
 #include "standards/standard_container.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 using namespace gradix;
@@ -97,6 +110,8 @@ struct LargeProject {
     }
 };
 
+constexpr double kLargeProjectBudgetSeconds = 0.3;
+
 void runReport(benchmark::State &state, bool scaleBar)
 {
     LargeProject project;
@@ -107,12 +122,16 @@ void runReport(benchmark::State &state, bool scaleBar)
     const ReportInput input = project.input(scaleBar);
     const QString path = project.dir.filePath(QStringLiteral("report.docx"));
     SilentPrompter prompter;
+    double seconds = 0.0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         ComposedReport composed;
         if (!WriteReport(input, path, prompter, &composed).ok() || composed.Histograms != kScales)
             state.SkipWithError("the report was not written");
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     state.counters["bytes"] = double(QFileInfo(path).size());
+    state.counters["budget_ratio"] = seconds / double(state.iterations()) / kLargeProjectBudgetSeconds;
 }
 
 void BM_ReportEverySection(benchmark::State &state)
@@ -154,6 +173,179 @@ void BM_BuildPackageOnly(benchmark::State &state)
 }
 BENCHMARK(BM_BuildPackageOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// A field-like picture of any size, drawn straight into its pixels (a painter on a
+// 12000 x 9000 picture is slow): a gradient with blotches, which JPEG compresses about
+// as it does a micrograph.
+QImage largeField(int width, int height, int seed)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int blotch = ((x / 37 + y / 29 + seed) * 2654435761u >> 28) & 0x3F;
+            const int v = 90 + (x * 80 / width) + blotch;
+            line[x] = qRgb(v, v - 10, v - 25);
+        }
+    }
+    return image;
+}
+
+struct LargeFields {
+    QTemporaryDir dir;
+    std::unique_ptr<StandardContainer> standard = std::make_unique<StandardContainer>();
+    std::unique_ptr<FieldContainer> fields = std::make_unique<FieldContainer>();
+    QStringList paths;
+    bool ok = true;
+
+    LargeFields(int count, QSize size)
+    {
+        standard->SetFolder(dir.filePath(QStringLiteral("Stencil")) + QLatin1Char('/'));
+        QDir().mkpath(dir.filePath(QStringLiteral("Stencil")));
+        ok = standard->NewStandard(QStringLiteral("Сталь"), QStringLiteral("ГОСТ 5639")).ok()
+             && standard->AddScale(QStringLiteral("Зерно"), QStringLiteral("величина"), 1.0f, 3, 100).ok();
+        for (int j = 0; j < kImagesPerScale && ok; ++j)
+            ok = standard->AppendImage(QStringLiteral("Балл %1").arg(j + 1));
+        for (int i = 0; i < count && ok; ++i) {
+            const QString path = dir.filePath(QStringLiteral("поле %1.jpg").arg(i + 1));
+            ok = SaveImageFile(largeField(size.width(), size.height(), i), path).ok() && fields->AddField(path);
+            fields->SetValue(0, uint8_t(1 + i % kImagesPerScale));
+            paths << path;
+        }
+        fields->SetCurrentField(0);
+    }
+
+    // Every section; the field read from its file (the scale bar hidden).
+    ReportInput input(const QImage &shown) const
+    {
+        ReportInput in;
+        in.Settings.ImageList = in.Settings.ScaleTable = true;
+        in.Settings.TitleText = QStringLiteral("Сталь ГОСТ 5639");
+        in.Standard = standard.get();
+        in.Fields = fields.get();
+        in.FieldRows = FieldListRowsOf(*fields);
+        in.SelectedFieldRow = 0;
+        in.CurrentMagnificationScale = MagnificationScale{QStringLiteral("x100"), 0.5, 3};
+        in.FieldMicronsPerPixel = 0.5;
+        in.FieldBitmap = shown;
+        return in;
+    }
+};
+
+// The embedded pictures' bytes of a written package.
+qint64 embeddedPictureBytes(const QString &docx)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-l"), docx});
+    unzip.waitForFinished();
+    qint64 total = 0;
+    for (const QByteArray &line : unzip.readAllStandardOutput().split('\n'))
+        if (line.contains("word/media/"))
+            total += line.trimmed().split(' ').front().toLongLong();
+    return total;
+}
+
+void BM_FiveLargeJpegFields(benchmark::State &state)
+{
+    LargeFields project(5, QSize(4000, 3000));
+    if (!project.ok) {
+        state.SkipWithError("the fields could not be written");
+        return;
+    }
+    std::vector<QByteArray> files;
+    for (const QString &path : project.paths) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        files.push_back(file.readAll());
+    }
+    const ReportInput input = project.input(QImage(1, 1, QImage::Format_RGB32));
+    const QString path = project.dir.filePath(QStringLiteral("report.docx"));
+    SilentPrompter prompter;
+    std::chrono::steady_clock::duration decodeTime{}, reportTime{};
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        for (const QByteArray &bytes : files)
+            benchmark::DoNotOptimize(DecodeJpeg(bytes));
+        decodeTime += std::chrono::steady_clock::now() - start;
+        start = std::chrono::steady_clock::now();
+        if (!WriteReport(input, path, prompter).ok())
+            state.SkipWithError("the report was not written");
+        reportTime += std::chrono::steady_clock::now() - start;
+    }
+    const double docx = double(QFileInfo(path).size());
+    const double jpeg = double(embeddedPictureBytes(path));
+    state.counters["docx_bytes"] = docx;
+    state.counters["jpeg_bytes"] = jpeg;
+    state.counters["size_ratio"] = docx / (1.2 * jpeg + 200.0 * 1024.0);
+    state.counters["decode_ms"] = std::chrono::duration<double, std::milli>(decodeTime).count() / double(state.iterations());
+    state.counters["report_ms"] = std::chrono::duration<double, std::milli>(reportTime).count() / double(state.iterations());
+    state.counters["ratio"] = double(reportTime.count()) / double(decodeTime.count());
+}
+BENCHMARK(BM_FiveLargeJpegFields)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+const char kHugeFieldChild[] = "--huge-field-child";
+
+// In the child: one report of the project in `folder`, then "<seconds> <peak MB>".
+int runHugeFieldChild(const char *folder)
+{
+    FieldContainer fields;
+    StandardContainer standard;
+    const QString dir = QString::fromLocal8Bit(folder);
+    standard.SetFolder(dir + QStringLiteral("/Stencil/"));
+    if (!standard.ReadStandard(dir + QStringLiteral("/Stencil/Сталь.stn")) || !fields.AddField(dir + QStringLiteral("/поле.jpg")))
+        return 2;
+    fields.SetValue(0, 1);
+    ReportInput in;
+    in.Settings.TitleText = QStringLiteral("Сталь");
+    in.Standard = &standard;
+    in.Fields = &fields;
+    in.FieldRows = FieldListRowsOf(fields);
+    in.SelectedFieldRow = 0;
+    in.CurrentMagnificationScale = MagnificationScale{QStringLiteral("x100"), 0.5, 3};
+    in.FieldMicronsPerPixel = 0.5;
+    in.FieldBitmap = QImage(1, 1, QImage::Format_RGB32);
+    SilentPrompter prompter;
+    QElapsedTimer timer;
+    timer.start();
+    if (!WriteReport(in, dir + QStringLiteral("/report.docx"), prompter).ok())
+        return 3;
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    // The peak of this program's own memory: VmHWM starts afresh with the program, where
+    // getrusage's maximum carries over the parent's from before the program started.
+    QFile status(QStringLiteral("/proc/self/status"));
+    double peakMb = -1.0;
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                peakMb = line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+    }
+    std::printf("%f %f\n", seconds, peakMb);
+    return 0;
+}
+
+void BM_HugeJpegField(benchmark::State &state)
+{
+    LargeFields project(1, QSize(12000, 9000));
+    if (!project.ok || !QFile::rename(project.paths.front(), project.dir.filePath(QStringLiteral("поле.jpg")))) {
+        state.SkipWithError("the field could not be written");
+        return;
+    }
+    double seconds = 0.0, peak = 0.0;
+    for (auto _ : state) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kHugeFieldChild), project.dir.path()});
+        if (!child.waitForFinished(120000) || child.exitCode() != 0) {
+            state.SkipWithError("the child run failed");
+            return;
+        }
+        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+        seconds += figures.value(0).toDouble();
+        peak = std::max(peak, figures.value(1).toDouble());
+    }
+    state.counters["seconds"] = seconds / double(state.iterations());
+    state.counters["peak_mb"] = peak;
+}
+BENCHMARK(BM_HugeJpegField)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -161,6 +353,8 @@ int main(int argc, char **argv)
     // The histograms and the scale bar draw text: fonts need a GUI application.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], kHugeFieldChild) == 0)
+        return runHugeFieldChild(argv[2]);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -416,6 +416,90 @@ private slots:
             QCOMPARE(row.size(), 4);
     }
 
+    // The package of a report with every section and the scale bar: each picture part is of
+    // the kind it claims (JPEG field, chart parts, nothing else), every part is there once,
+    // content types cover every part, and the document's properties are filled.
+    void packageOfAFullReport()
+    {
+        ReportWorkspace ws;
+        ReportInput input = ws.input();
+        input.Settings = ReportWorkspace::allSections();
+        input.Settings.Specimen = QStringLiteral("12Х18Н10Т");
+        input.Settings.Operator = QStringLiteral("Петров");
+        input.CurrentMagnificationScale = microscope(0.5);
+        input.FieldMicronsPerPixel = 0.5;
+        input.ScaleBarVisible = true;
+        input.CreatedAt = QDateTime(QDate(2026, 3, 5), QTime(14, 5, 33), Qt::UTC);
+        ScriptedPrompter prompter;
+        WrittenReport report;
+        QVERIFY(writeAndRead(ws, input, prompter, report));
+        const DocxReader &reader = report.reader();
+
+        QStringList names = reader.entryNames();
+        QCOMPARE(names.removeDuplicates(), 0);
+        QStringList media;
+        for (const QString &name : names)
+            if (name.startsWith(QLatin1String("word/media/")) || name.startsWith(QLatin1String("word/charts/")))
+                media << name;
+        QCOMPARE(media, (QStringList{"word/media/image1.jpeg", "word/charts/chart1.xml", "word/charts/chart2.xml"}));
+        QVERIFY(reader.entry(media[0]).startsWith("\xFF\xD8\xFF"));
+        for (const QString &chart : media.mid(1)) {
+            pugi::xml_document xml;
+            QVERIFY(reader.parse(chart, xml));
+            QVERIFY(xml.child("c:chartSpace").child("c:chart").child("c:plotArea").child("c:barChart"));
+        }
+        QVERIFY(reader.entry(media[1]) != reader.entry(media[2]));
+
+        pugi::xml_document types;
+        QVERIFY(reader.parse(QStringLiteral("[Content_Types].xml"), types));
+        QCOMPARE(attr(types.select_node("//Default[@Extension='jpeg']").node(), "ContentType"), QStringLiteral("image/jpeg"));
+        QVERIFY(!types.select_node("//Default[@Extension='png']"));
+        QVERIFY(!types.select_node("//Default[@Extension='svg']"));
+        for (const QString &part : {QStringLiteral("/word/charts/chart1.xml"), QStringLiteral("/word/charts/chart2.xml"),
+                                    QStringLiteral("/docProps/core.xml"), QStringLiteral("/docProps/app.xml")}) {
+            const std::string query = "//Override[@PartName='" + part.toStdString() + "']";
+            QVERIFY2(types.select_node(query.c_str()), qPrintable(part));
+        }
+
+        pugi::xml_document packageRelationships;
+        QVERIFY(reader.parse(QStringLiteral("_rels/.rels"), packageRelationships));
+        QStringList targets;
+        for (const pugi::xpath_node &r : packageRelationships.select_nodes("//Relationship"))
+            targets << attr(r.node(), "Target");
+        QCOMPARE(targets, (QStringList{"word/document.xml", "docProps/core.xml", "docProps/app.xml"}));
+
+        pugi::xml_document core;
+        QVERIFY(reader.parse(QStringLiteral("docProps/core.xml"), core));
+        const pugi::xml_node properties = core.child("cp:coreProperties");
+        QCOMPARE(QString::fromUtf8(properties.child_value("dc:title")), QStringLiteral("Сталь ГОСТ 5639"));
+        QCOMPARE(QString::fromUtf8(properties.child_value("dc:creator")), QStringLiteral("Gradix"));
+        QCOMPARE(QString::fromUtf8(properties.child_value("dc:subject")), QStringLiteral("12Х18Н10Т"));
+        QCOMPARE(QString::fromUtf8(properties.child_value("dcterms:created")), QStringLiteral("2026-03-05T14:05:33Z"));
+        QCOMPARE(attr(properties.child("dcterms:created"), "xsi:type"), QStringLiteral("dcterms:W3CDTF"));
+        pugi::xml_document app;
+        QVERIFY(reader.parse(QStringLiteral("docProps/app.xml"), app));
+        QCOMPARE(QString::fromUtf8(app.child("Properties").child_value("Application")), QStringLiteral("Gradix"));
+
+        // The block under the title: the filled lines only, small, after the title.
+        const QStringList content = report.content();
+        QCOMPARE(content.mid(0, 3), (QStringList{"P Сталь ГОСТ 5639", "P Образец: 12Х18Н10Т", "P Оператор: Петров"}));
+        QCOMPARE(WrittenReport::format(report.paragraph(QStringLiteral("Образец: 12Х18Н10Т"))),
+                 QStringLiteral("size=11 jc=left"));
+    }
+
+    void detailLines()
+    {
+        ReportSettings settings;
+        QCOMPARE(ReportDetailLines(settings), QStringList());
+        settings.Specimen = QStringLiteral("  обр.\n7 ");
+        settings.Heat = QStringLiteral("П-15");
+        settings.Operator = QStringLiteral("   ");
+        settings.Laboratory = QStringLiteral("ЦЗЛ");
+        settings.Date = QStringLiteral("05.03.2026");
+        QCOMPARE(ReportDetailLines(settings),
+                 (QStringList{"Образец: обр. 7", "Плавка / партия: П-15", "Лаборатория: ЦЗЛ", "Дата: 05.03.2026"}));
+    }
+
     void histogramsFollowTheResultsPage()
     {
         ReportWorkspace ws;

@@ -462,6 +462,70 @@ private slots:
         QVERIFY(picture.raster.isNull());
         QVERIFY(picture.size.isEmpty());
     }
+
+    // The report's label prints at 10 pt or more whatever the field's pixels and printed
+    // size; a picture printed large keeps the 12 pt of its own size.
+    void reportLabelPrintedSize_data()
+    {
+        QTest::addColumn<QSize>("own");
+        QTest::addColumn<double>("printedPoints"); // printed width
+        QTest::addColumn<double>("expectedPoints");
+        QTest::newRow("12000 px at page width") << QSize(12000, 9000) << 496.0 << 10.0;
+        QTest::newRow("1600 px at 225 pt") << QSize(1600, 1200) << 225.0 << 10.0;
+        QTest::newRow("320 px at 45 pt") << QSize(320, 240) << 45.36 << 10.0;
+        // 400 px printed 400 pt: 16 own pixels are 16 pt.
+        QTest::newRow("enlarged") << QSize(400, 300) << 400.0 << 16.0;
+    }
+
+    void reportLabelPrintedSize()
+    {
+        QFETCH(QSize, own);
+        QFETCH(double, printedPoints);
+        QFETCH(double, expectedPoints);
+        const QSize print = QSize(std::min(own.width(), int(std::ceil(printedPoints / 72 * 300))), 0);
+        const QSize printPixels(print.width(), int(std::lround(own.height() * double(print.width()) / own.width())));
+        const double scale = double(printPixels.width()) / own.width();
+        const double pixelsPerPoint = printPixels.width() / printedPoints;
+        const int fontPixels = ReportScaleBarFontPixels(scale, pixelsPerPoint);
+        QVERIFY2(qAbs(fontPixels / pixelsPerPoint - expectedPoints) < 0.5,
+                 qPrintable(QString::number(fontPixels / pixelsPerPoint)));
+
+        QImage picture(printPixels, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        {
+            QPainter painter(&picture);
+            PaintReportScaleBar(painter, printPixels, scale, pixelsPerPoint, 1, 100.0f, 10.0f, QStringLiteral("мкм"));
+        }
+        // The digits of "100 мкм" drawn in red stand about 0.7 of the font's size tall.
+        int top = -1, bottom = -1;
+        const int digitsRight = std::min(picture.width(), int(fontPixels * 1.5));
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < digitsRight; ++x) {
+                const QRgb p = picture.pixel(x, y);
+                if (qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80) {
+                    if (top < 0)
+                        top = y;
+                    bottom = y;
+                    break;
+                }
+            }
+        // The band under the label is red too: the digits are the topmost red rows.
+        QVERIFY(top >= 0);
+        int digitsBottom = top;
+        for (int y = top; y <= bottom; ++y) {
+            bool red = false;
+            for (int x = 0; x < digitsRight && !red; ++x) {
+                const QRgb p = picture.pixel(x, y);
+                red = qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80;
+            }
+            if (!red)
+                break;
+            digitsBottom = y;
+        }
+        const double digitPoints = (digitsBottom - top + 1) / pixelsPerPoint;
+        QVERIFY2(digitPoints >= 0.6 * 9.0, qPrintable(QString::number(digitPoints)));
+        QVERIFY(digitsBottom < picture.height());
+    }
 };
 
 QTEST_MAIN(ScaleBarPainterTest)

@@ -121,6 +121,56 @@ public:
 class MainFormReportTest : public QObject {
     Q_OBJECT
 private slots:
+    // The specimen block: printed under the title, the four texts kept in the working
+    // folder for the next run, the date proposed as today each time.
+    void specimenBlockIsKeptBetweenRuns()
+    {
+        ReportWindow w;
+        QString proposedDate;
+        w.dialog.accept([&proposedDate](TSetupReport &d) {
+            proposedDate = d.EditDate()->text();
+            d.EditSpecimen()->setText(QStringLiteral("12Х18Н10Т"));
+            d.EditOperator()->setText(QStringLiteral("Петров"));
+            d.EditLaboratory()->setText(QStringLiteral("ЦЗЛ"));
+            d.EditDate()->setText(QStringLiteral("05.03.2026"));
+        });
+        w.clickReport();
+        QCOMPARE(proposedDate, QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+        QCOMPARE(w.reports().size(), 1);
+        WrittenReport report;
+        QVERIFY(report.open(w.dir.path() + "/Reports/" + w.reports().front()));
+        QCOMPARE(report.content().mid(0, 5), (QStringList{"P Сталь ГОСТ 5639", "P Образец: 12Х18Н10Т", "P Оператор: Петров",
+                                                          "P Лаборатория: ЦЗЛ", "P Дата: 05.03.2026"}));
+        const QString kept = w.dir.path() + "/Config/Report.json";
+        QVERIFY(QFile::exists(kept));
+
+        // A dialog that lost its texts (as a new run's does) gets them back from the file.
+        TSetupReport &dialog = w.form->SetupReport();
+        for (QLineEdit *edit : {dialog.EditSpecimen(), dialog.EditOperator(), dialog.EditLaboratory(), dialog.EditDate()})
+            edit->clear();
+        QStringList shown;
+        w.dialog.cancel([&shown](TSetupReport &d) {
+            shown << d.EditSpecimen()->text() << d.EditHeat()->text() << d.EditOperator()->text()
+                  << d.EditLaboratory()->text() << d.EditDate()->text();
+        });
+        w.clickReport();
+        QCOMPARE(shown, (QStringList{"12Х18Н10Т", "", "Петров", "ЦЗЛ", QDate::currentDate().toString("dd.MM.yyyy")}));
+
+        // A damaged file is reported and leaves the edits as they are.
+        QFile damaged(kept);
+        QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write("{\"specimen\": 7}");
+        damaged.close();
+        w.prompter.expectError(QStringLiteral("Файл сведений об образце «Report.json» повреждён"));
+        shown.clear();
+        w.dialog.cancel([&shown](TSetupReport &d) { shown << d.EditSpecimen()->text(); });
+        w.clickReport();
+        QVERIFY2(w.prompter.problems().isEmpty(), qPrintable(w.prompter.problems().join('\n')));
+        QCOMPARE(shown, QStringList{"12Х18Н10Т"});
+        QCOMPARE(w.reports().size(), 1);
+        w.form->close();
+    }
+
     void reportWithEverySection()
     {
         ReportWindow w;
@@ -142,7 +192,8 @@ private slots:
         WrittenReport report;
         QVERIFY(report.open(path));
         QCOMPARE(report.content(),
-                 (QStringList{"P Сталь ГОСТ 5639", "P Отчёт по полям :",
+                 (QStringList{"P Сталь ГОСТ 5639", "P Дата: " + QDate::currentDate().toString("dd.MM.yyyy"),
+                              "P Отчёт по полям :",
                               "T №;Файл;Балл;Включения|1;field1.jpg;Б1;О4|2;field2.jpg;Б1;-|3;field3.jpg;Б2;-",
                               "PIC", "P field2.jpg Увеличение x100", "PIC", "PIC", "P Отчёт по шкалам: ",
                               "T Шкала;Результат;N;Среднее ± СКО;Размах|Балл;Б1;3;1.3 ± 0.6 (≈ Б1);Б1 – Б2|"
@@ -167,6 +218,7 @@ private slots:
         w.dialog.accept([](TSetupReport &d) {
             CheckAll(d);
             d.EditTit()->setText(QStringLiteral("Образец 7"));
+            d.EditDate()->clear(); // the tool writes no specimen block
         });
         w.clickReport();
         QCOMPARE(w.reports().size(), 1);
@@ -230,8 +282,8 @@ private slots:
         QCOMPARE(w.reports().size(), 2);
         WrittenReport first;
         QVERIFY(first.open(w.opened.front()));
-        QCOMPARE(first.content(), (QStringList{"P Мой заголовок", "PIC", "P field2.jpg Увеличение x100",
-                                               "P Результат : Б1-О4"}));
+        QCOMPARE(first.content(), (QStringList{"P Мой заголовок", "P Дата: " + QDate::currentDate().toString("dd.MM.yyyy"),
+                                               "PIC", "P field2.jpg Увеличение x100", "P Результат : Б1-О4"}));
         w.form->close();
     }
 

@@ -42,7 +42,14 @@ private slots:
     {
         TSetupReport d;
         QCOMPARE(d.windowTitle(), QStringLiteral("Настройка отчёта"));
-        QCOMPARE(d.size(), QSize(421, 157));
+        // The sections' panel as laid out, and the specimen block below it.
+        QCOMPARE(d.size(), QSize(421, 301));
+        for (QLineEdit *edit : {d.EditSpecimen(), d.EditHeat(), d.EditOperator(), d.EditLaboratory(), d.EditDate()}) {
+            QVERIFY(edit->text().isEmpty());
+            QCOMPARE(edit->maxLength(), 100);
+            QVERIFY(!edit->accessibleName().isEmpty());
+            QVERIFY(edit->geometry().bottom() < d.ReportButton()->y());
+        }
         const ReportSettings s = d.Values();
         QVERIFY(s.Title);
         QVERIFY(!s.ImageList);

@@ -1,4 +1,6 @@
 #pragma once
+#include "outcome.h"
+
 #include <QString>
 
 namespace gradix {
@@ -26,6 +28,18 @@ struct ReportSettings {
     // The longest texts the dialog takes.
     static constexpr int TitleMaxLength = 255;
     static constexpr int SignatureMaxLength = 100;
+    static constexpr int DetailMaxLength = 100;
 };
+
+// The specimen block (specimen, heat, operator, laboratory) kept between runs of the
+// workstation in "Config/Report.json"; the date is not kept (today is proposed anew).
+inline const QString kReportDetailsFileName = QStringLiteral("Report.json");
+
+// Reads the kept texts into `settings`. A missing file changes nothing; a damaged one
+// (not a JSON object, larger than 64 KB, texts not strings or too long) is refused with
+// a message and changes nothing.
+Outcome LoadReportDetails(const QString &path, ReportSettings &settings);
+// Writes the four texts atomically.
+Outcome SaveReportDetails(const QString &path, const ReportSettings &settings);
 
 } // namespace gradix

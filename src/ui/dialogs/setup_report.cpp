@@ -3,7 +3,9 @@
 #include "dialogs/dialog_support.h"
 
 #include <QCheckBox>
+#include <QDate>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -29,6 +31,19 @@ QLineEdit *PlaceEdit(QWidget *panel, const QString &name, const QString &accessi
     return edit;
 }
 
+// A labelled edit of the specimen block; the label names the edit for screen readers.
+QLineEdit *PlaceDetail(QWidget *panel, const QString &name, const QString &caption, int y)
+{
+    auto *label = new QLabel(caption, panel);
+    label->setGeometry(12, y + 3, 90, 16);
+    QLineEdit *edit = PlaceEdit(panel, name, caption, ReportSettings::DetailMaxLength, 104, y);
+    label->setBuddy(edit);
+    return edit;
+}
+
+constexpr int kDetailRowHeight = 26;
+constexpr int kDetailsPanelHeight = 5 * kDetailRowHeight + 10;
+
 } // namespace
 
 TSetupReport::TSetupReport(QWidget *parent)
@@ -39,7 +54,7 @@ TSetupReport::TSetupReport(QWidget *parent)
                    | Qt::WindowCloseButtonHint);
     setObjectName(QStringLiteral("SetupReport"));
     setModal(true);
-    setFixedSize(421, 157);
+    setFixedSize(421, 157 + kDetailsPanelHeight + 4);
     // The controls sit at fixed places laid out for a narrow 8-point dialog font.
     QFont small = font();
     small.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
@@ -62,14 +77,26 @@ TSetupReport::TSetupReport(QWidget *parent)
     m_checkViz = PlaceCheck(panel, QStringLiteral("CheckViz"), QStringLiteral("Подпись"), false, 12, 90);
     m_editViz = PlaceEdit(panel, QStringLiteral("EditViz"), QStringLiteral("Текст подписи"), SignatureMaxLength, 104, 88);
 
+    auto *details = new QFrame(this);
+    details->setObjectName(QStringLiteral("PanelDetails"));
+    details->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    details->setGeometry(4, 125, 413, kDetailsPanelHeight);
+    m_editSpecimen = PlaceDetail(details, QStringLiteral("EditSpecimen"), QStringLiteral("Образец"), 6);
+    m_editHeat = PlaceDetail(details, QStringLiteral("EditHeat"), QStringLiteral("Плавка / партия"), 6 + kDetailRowHeight);
+    m_editOperator = PlaceDetail(details, QStringLiteral("EditOperator"), QStringLiteral("Оператор"), 6 + 2 * kDetailRowHeight);
+    m_editLaboratory =
+        PlaceDetail(details, QStringLiteral("EditLaboratory"), QStringLiteral("Лаборатория"), 6 + 3 * kDetailRowHeight);
+    m_editDate = PlaceDetail(details, QStringLiteral("EditDate"), QStringLiteral("Дата"), 6 + 4 * kDetailRowHeight);
+    const int buttonsTop = 128 + kDetailsPanelHeight + 4;
+
     m_report = new QPushButton(QStringLiteral("Отчёт"), this);
     NameControl(m_report, QStringLiteral("ReportButton"), QStringLiteral("Отчёт"));
-    m_report->setGeometry(268, 128, 75, 25);
+    m_report->setGeometry(268, buttonsTop, 75, 25);
     m_report->setCursor(Qt::PointingHandCursor);
     m_report->setDefault(true);
     m_cancel = new QPushButton(QStringLiteral("Отмена"), this);
     NameControl(m_cancel, QStringLiteral("CancelButton"), QStringLiteral("Отмена"));
-    m_cancel->setGeometry(344, 128, 75, 25);
+    m_cancel->setGeometry(344, buttonsTop, 75, 25);
     m_cancel->setCursor(Qt::PointingHandCursor);
 
     setTabOrder(m_checkTit, m_editTit);
@@ -80,7 +107,12 @@ TSetupReport::TSetupReport(QWidget *parent)
     setTabOrder(m_checkTab, m_checkRez);
     setTabOrder(m_checkRez, m_checkViz);
     setTabOrder(m_checkViz, m_editViz);
-    setTabOrder(m_editViz, m_report);
+    setTabOrder(m_editViz, m_editSpecimen);
+    setTabOrder(m_editSpecimen, m_editHeat);
+    setTabOrder(m_editHeat, m_editOperator);
+    setTabOrder(m_editOperator, m_editLaboratory);
+    setTabOrder(m_editLaboratory, m_editDate);
+    setTabOrder(m_editDate, m_report);
     setTabOrder(m_report, m_cancel);
 
     connect(m_checkTit, &QCheckBox::toggled, this, &TSetupReport::CheckTitClick);
@@ -128,6 +160,19 @@ void TSetupReport::ProposeTitle(const QString &title)
     m_editTit->setText(title);
 }
 
+void TSetupReport::ProposeDate(const QDate &date)
+{
+    m_editDate->setText(date.toString(QStringLiteral("dd.MM.yyyy")));
+}
+
+void TSetupReport::SetDetails(const ReportSettings &details)
+{
+    m_editSpecimen->setText(details.Specimen);
+    m_editHeat->setText(details.Heat);
+    m_editOperator->setText(details.Operator);
+    m_editLaboratory->setText(details.Laboratory);
+}
+
 ReportSettings TSetupReport::Values() const
 {
     ReportSettings s;
@@ -140,6 +185,11 @@ ReportSettings TSetupReport::Values() const
     s.OverallResult = m_checkRez->isChecked();
     s.Signature = m_checkViz->isChecked();
     s.SignatureText = m_editViz->text();
+    s.Specimen = m_editSpecimen->text();
+    s.Heat = m_editHeat->text();
+    s.Operator = m_editOperator->text();
+    s.Laboratory = m_editLaboratory->text();
+    s.Date = m_editDate->text();
     return s;
 }
 

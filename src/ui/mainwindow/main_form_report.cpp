@@ -2,12 +2,14 @@
 #include "dialogs/dialog_set.h"
 #include "dialogs/setup_report.h"
 #include "mainwindow/main_form.h"
+#include "prompter.h"
 #include "report/report_composer.h"
 #include "report/report_run.h"
 #include "results/results_panel.h"
 
 #include <QCheckBox>
 #include <QDateTime>
+#include <QDir>
 
 namespace gradix {
 
@@ -20,9 +22,20 @@ void TMainForm::ToolButtonReportClick()
 {
     TSetupReport &dialog = SetupReport();
     dialog.ProposeTitle(m_workspace->ProposedReportTitle());
+    dialog.ProposeDate(QDate::currentDate());
+    // The specimen block of the last report, kept in the working folder; a damaged file is
+    // reported and the edits keep what they hold.
+    const QString detailsPath = QDir(m_workspace->Paths().ConfigFolder).filePath(kReportDetailsFileName);
+    ReportSettings kept = dialog.Values();
+    if (const Outcome loaded = LoadReportDetails(detailsPath, kept); !loaded)
+        m_prompter.error(loaded.message());
+    else
+        dialog.SetDetails(kept);
     const ShowDialog<TSetupReport> show = m_showSetupReport ? m_showSetupReport : ExecDialog<TSetupReport>();
     if (!show(dialog))
         return;
+    if (const Outcome saved = SaveReportDetails(detailsPath, dialog.Values()); !saved)
+        m_prompter.error(saved.message());
 
     ReportView view;
     // A placeholder stands for a field that could not be read: no field picture is shown.
