@@ -45,9 +45,9 @@ public:
 void composeReport(word::Application &app, word::DocumentObject &document)
 {
     CreateReportDocument(app, document, 1, QStringLiteral("Автоотчёт Gradix"));
-    WriteParagraphText(app, QStringLiteral("Зерно ГОСТ 5639\n"), 20, 1, 1, 0, ParagraphAlignCentre);
+    WriteParagraphText(app, QStringLiteral("Зерно ГОСТ 5639\n"), 20, TextBold | TextShadow, ParagraphAlignCentre);
     AddParagraphs(app, 1);
-    WriteParagraphText(app, QStringLiteral("Отчёт по полям :\n"), 12, 0, 0, 0, ParagraphAlignLeft);
+    WriteParagraphText(app, QStringLiteral("Отчёт по полям :\n"), 12, TextPlain, ParagraphAlignLeft);
     QStringList lines{QStringLiteral("№\tФайл\tЗерно\tВключения\tПолосчатость")};
     for (int i = 1; i <= kTableRows; ++i)
         lines << QStringLiteral("%1\tполе%1.bmp\t%2\tОС%3\t-").arg(i).arg(i % 7 + 3).arg(i % 3 + 1);
@@ -58,12 +58,12 @@ void composeReport(word::Application &app, word::DocumentObject &document)
     for (int i = 1; i <= kPictures; ++i) {
         InsertControlPicture(app, document, chart, i, 70);
         AddParagraphs(app, 1);
-        WriteParagraphText(app, QStringLiteral("Отчёт по шкалам: \n"), 14, 1, 0, 0, ParagraphAlignLeft);
+        WriteParagraphText(app, QStringLiteral("Отчёт по шкалам: \n"), 14, TextBold, ParagraphAlignLeft);
         InsertTextTable(app, document, ++tables,
                         {QStringLiteral("Шкала\tРезультат"), QStringLiteral("Зерно\t5-6"),
                          QStringLiteral("Включения\tОС1")});
     }
-    WriteParagraphText(app, QStringLiteral("Результат : 5-6-ОС1\n"), 14, 1, 0, 0, ParagraphAlignLeft);
+    WriteParagraphText(app, QStringLiteral("Результат : 5-6-ОС1\n"), 14, TextBold, ParagraphAlignLeft);
 }
 
 void BM_ComposeAndWriteDocx(benchmark::State &state)

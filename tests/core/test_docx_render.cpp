@@ -30,9 +30,9 @@ private slots:
         ScriptedPrompter prompter;
         fixtures::FakeChart chart;
         auto &app = report.app;
-        WriteParagraphText(app, QStringLiteral("Зерно ГОСТ 5639 — образец №7\n"), 20, 1, 1, 0, ParagraphAlignCentre);
+        WriteParagraphText(app, QStringLiteral("Зерно ГОСТ 5639 — образец №7\n"), 20, TextBold | TextShadow, ParagraphAlignCentre);
         AddParagraphs(app, 1);
-        WriteParagraphText(app, QStringLiteral("Отчёт по полям :\n"), 12, 0, 0, 0, ParagraphAlignLeft);
+        WriteParagraphText(app, QStringLiteral("Отчёт по полям :\n"), 12, TextPlain, ParagraphAlignLeft);
         InsertTextTable(app, report.object, 1,
                         {QStringLiteral("№\tФайл\tЗерно\tВключения"), QStringLiteral("1\tполе1.bmp\t5\t-"),
                          QStringLiteral("2\tполе2.bmp\t6\tОС2"), QStringLiteral("3\tполе3.bmp\t5\tОС1")});
@@ -40,17 +40,17 @@ private slots:
                                                     Picture::fromImage(fixtures::fieldImage(1000, 750)),
                                                     QStringLiteral("/data/Image/поле 1.bmp"), 50, true, 1.0, 500,
                                                     prompter);
-        WriteParagraphText(app, caption, 12, 0, 0, 1, ParagraphAlignCentre);
+        WriteParagraphText(app, caption, 12, TextItalic, ParagraphAlignCentre);
         AddParagraphs(app, 1);
         InsertControlPicture(app, report.object, chart, 2, 70);
         AddParagraphs(app, 1);
-        WriteParagraphText(app, QStringLiteral("Отчёт по шкалам: \n"), 14, 1, 0, 0, ParagraphAlignLeft);
+        WriteParagraphText(app, QStringLiteral("Отчёт по шкалам: \n"), 14, TextBold, ParagraphAlignLeft);
         InsertTextTable(app, report.object, 2,
                         {QStringLiteral("Шкала\tРезультат"), QStringLiteral("Зерно\t5"),
                          QStringLiteral("Включения\tОС1-ОС2")});
-        WriteParagraphText(app, QStringLiteral("Результат : 5-ОС1-ОС2\n"), 14, 1, 0, 0, ParagraphAlignLeft);
+        WriteParagraphText(app, QStringLiteral("Результат : 5-ОС1-ОС2\n"), 14, TextBold, ParagraphAlignLeft);
         AddParagraphs(app, 1);
-        WriteParagraphText(app, QStringLiteral("Лаборант Иванова\n"), 12, 0, 0, 1, ParagraphAlignRight);
+        WriteParagraphText(app, QStringLiteral("Лаборант Иванова\n"), 12, TextItalic, ParagraphAlignRight);
 
         const QString docx = folder.filePath(QStringLiteral("report.docx"));
         const Outcome written = WriteDocxFile(report.document(), docx);

@@ -117,11 +117,11 @@ private slots:
     void runsAndParagraphs()
     {
         fixtures::ReportDocument report;
-        WriteParagraphText(report.app, QStringLiteral("Зерно ГОСТ 5639\n"), 20, 1, 1, 0, ParagraphAlignCentre);
+        WriteParagraphText(report.app, QStringLiteral("Зерно ГОСТ 5639\n"), 20, TextBold | TextShadow, ParagraphAlignCentre);
         AddParagraphs(report.app, 1);
-        WriteParagraphText(report.app, QStringLiteral("Лаборант\n"), 12, 0, 0, 1, ParagraphAlignRight);
+        WriteParagraphText(report.app, QStringLiteral("Лаборант\n"), 12, TextItalic, ParagraphAlignRight);
         report.app.Selection().Font().SetName(QStringLiteral("Arial"));
-        WriteParagraphText(report.app, QStringLiteral("Arial\n"), 11, 0, 0, 0, ParagraphAlign(5));
+        WriteParagraphText(report.app, QStringLiteral("Arial\n"), 11, TextPlain, ParagraphAlign(5));
 
         DocxReader reader;
         pugi::xml_document xml;
@@ -161,8 +161,8 @@ private slots:
         const QString markup = QStringLiteral("<b>\"A&B\" 'c'</b> ");
         QString withControls = QStringLiteral("поле") + QChar(0x01) + QStringLiteral("1") + QChar(0xD800)
                                + QStringLiteral(".bmp") + QChar(0xFFFF);
-        WriteParagraphText(report.app, markup + QLatin1Char('\n'), 12, 0, 0, 0, ParagraphAlignLeft);
-        WriteParagraphText(report.app, withControls + QLatin1Char('\n'), 12, 0, 0, 0, ParagraphAlignLeft);
+        WriteParagraphText(report.app, markup + QLatin1Char('\n'), 12, TextPlain, ParagraphAlignLeft);
+        WriteParagraphText(report.app, withControls + QLatin1Char('\n'), 12, TextPlain, ParagraphAlignLeft);
         InsertTextTable(report.app, report.object, 1, {markup + QStringLiteral("\tя")});
 
         DocxReader reader;
@@ -310,7 +310,7 @@ private slots:
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         fixtures::ReportDocument report;
-        WriteParagraphText(report.app, QStringLiteral("Отчёт\n"), 12, 0, 0, 0, ParagraphAlignLeft);
+        WriteParagraphText(report.app, QStringLiteral("Отчёт\n"), 12, TextPlain, ParagraphAlignLeft);
         const QString path = folder.filePath(QStringLiteral("отчёт.docx"));
         QVERIFY(WriteDocxFile(report.document(), path).ok());
         DocxReader reader;

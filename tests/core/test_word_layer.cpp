@@ -72,7 +72,7 @@ private slots:
     void paragraphFormatCarriesToNewParagraphs()
     {
         ReportDocument report;
-        WriteParagraphText(report.app, QStringLiteral("один\nдва\n"), 12, 0, 0, 0, ParagraphAlignLeft);
+        WriteParagraphText(report.app, QStringLiteral("один\nдва\n"), 12, TextPlain, ParagraphAlignLeft);
         AddParagraphs(report.app, 1);
         for (const Block &b : report.blocks())
             QCOMPARE(std::get<ParagraphBlock>(b).format.spaceAfter, std::optional<float>(0.0f));
@@ -82,7 +82,7 @@ private slots:
     {
         Application app;
         QCOMPARE(automationFailure([&] { app.Selection(); }), QStringLiteral("Application.Selection"));
-        QCOMPARE(automationFailure([&] { WriteParagraphText(app, QStringLiteral("x"), 12, 0, 0, 0, ParagraphAlignLeft); }),
+        QCOMPARE(automationFailure([&] { WriteParagraphText(app, QStringLiteral("x"), 12, TextPlain, ParagraphAlignLeft); }),
                  QStringLiteral("Application.Selection"));
         QCOMPARE(automationFailure([&] { SetPageMargins(app, 1, 1, 1, 1, 1); }), QStringLiteral("Documents.Item"));
 
@@ -134,8 +134,8 @@ private slots:
         QFETCH(int, align);
         QFETCH(int, expected);
         ReportDocument report;
-        WriteParagraphText(report.app, QStringLiteral("Заголовок\n"), 14, 0, 0, 0, ParagraphAlign(previous));
-        WriteParagraphText(report.app, QStringLiteral("Текст\n"), 20, 1, 1, 0, ParagraphAlign(align));
+        WriteParagraphText(report.app, QStringLiteral("Заголовок\n"), 14, TextPlain, ParagraphAlign(previous));
+        WriteParagraphText(report.app, QStringLiteral("Текст\n"), 20, TextBold | TextShadow, ParagraphAlign(align));
 
         const ParagraphBlock *paragraph = fixtures::paragraphWithText(report.blocks(), QStringLiteral("Текст"));
         QVERIFY(paragraph);
@@ -159,8 +159,8 @@ private slots:
     void textWithoutBreakContinuesTheParagraph()
     {
         ReportDocument report;
-        WriteParagraphText(report.app, QStringLiteral("Результат : "), 14, 1, 0, 0, ParagraphAlignLeft);
-        WriteParagraphText(report.app, QStringLiteral("5-6"), 12, 0, 0, 1, ParagraphAlign(5));
+        WriteParagraphText(report.app, QStringLiteral("Результат : "), 14, TextBold, ParagraphAlignLeft);
+        WriteParagraphText(report.app, QStringLiteral("5-6"), 12, TextItalic, ParagraphAlign(5));
         QCOMPARE(report.blocks().size(), size_t(1));
         const auto &paragraph = std::get<ParagraphBlock>(report.blocks().front());
         QCOMPARE(paragraph.text(), QStringLiteral("Результат : 5-6"));
@@ -173,7 +173,7 @@ private slots:
     void lineBreakSpellings()
     {
         ReportDocument report;
-        WriteParagraphText(report.app, QStringLiteral("a\r\nb\rc\nd"), 12, 0, 0, 0, ParagraphAlignLeft);
+        WriteParagraphText(report.app, QStringLiteral("a\r\nb\rc\nd"), 12, TextPlain, ParagraphAlignLeft);
         QStringList texts;
         for (const Block &b : report.blocks())
             texts << std::get<ParagraphBlock>(b).text();
@@ -193,7 +193,7 @@ private slots:
         QFETCH(int, count);
         QFETCH(int, added);
         ReportDocument report;
-        WriteParagraphText(report.app, QStringLiteral("Заголовок\n"), 20, 1, 1, 0, ParagraphAlignCentre);
+        WriteParagraphText(report.app, QStringLiteral("Заголовок\n"), 20, TextBold | TextShadow, ParagraphAlignCentre);
         const size_t before = report.blocks().size();
         AddParagraphs(report.app, count);
         QCOMPARE(report.blocks().size(), before + size_t(added));
@@ -239,7 +239,7 @@ private slots:
         QFETCH(QStringList, lines);
         QFETCH(QList<QStringList>, cells);
         ReportDocument report;
-        WriteParagraphText(report.app, QStringLiteral("Отчёт по шкалам: \n"), 14, 1, 0, 0, ParagraphAlignLeft);
+        WriteParagraphText(report.app, QStringLiteral("Отчёт по шкалам: \n"), 14, TextBold, ParagraphAlignLeft);
         InsertTextTable(report.app, report.object, 1, lines);
 
         const std::vector<Block> &blocks = report.blocks();
@@ -278,7 +278,7 @@ private slots:
         QVERIFY(std::get<ParagraphBlock>(blocks[3]).items.empty());
         QVERIFY(report.app.Selection().isCollapsed());
         QCOMPARE(report.app.Selection().end(), (TextPoint{3, 0}));
-        WriteParagraphText(report.app, QStringLiteral("Результат : 5\n"), 14, 1, 0, 0, ParagraphAlignLeft);
+        WriteParagraphText(report.app, QStringLiteral("Результат : 5\n"), 14, TextBold, ParagraphAlignLeft);
         QCOMPARE(std::get<ParagraphBlock>(report.blocks()[3]).text(), QStringLiteral("Результат : 5"));
     }
 
@@ -286,7 +286,7 @@ private slots:
     {
         ReportDocument report;
         InsertTextTable(report.app, report.object, 1, {QStringLiteral("a\tb"), QStringLiteral("c\td")});
-        WriteParagraphText(report.app, QStringLiteral("между\n"), 12, 0, 0, 0, ParagraphAlignLeft);
+        WriteParagraphText(report.app, QStringLiteral("между\n"), 12, TextPlain, ParagraphAlignLeft);
         InsertTextTable(report.app, report.object, 2, {QStringLiteral("e\tf"), QStringLiteral("g\th")});
         QCOMPARE(report.object.Tables().Count(), 2);
         for (int t = 1; t <= 2; ++t) {
@@ -381,7 +381,7 @@ private slots:
         QFETCH(QString, caption);
 
         ReportDocument report;
-        WriteParagraphText(report.app, QStringLiteral("Отчёт\n"), 12, 0, 0, 0, ParagraphAlignLeft);
+        WriteParagraphText(report.app, QStringLiteral("Отчёт\n"), 12, TextPlain, ParagraphAlignLeft);
         const int height = width * 3 / 4;
         const Picture picture = vector ? fixtures::histogramPicture(width, height)
                                        : Picture::fromImage(fixtures::fieldImage(width, height));

@@ -10,6 +10,7 @@
 #include "formats/image_io.h"
 #include "measure/magnification_scales.h"
 
+#include "dialog_controls.h"
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -82,9 +83,9 @@ struct ScalesBench {
 auto FillScale(const QString &name, const QString &pixelSize, int unit)
 {
     return [=](TMstDialog &d) {
-        d.EditName()->setText(name);
-        d.EditMst()->setText(pixelSize);
-        d.ComboRaz()->setCurrentIndex(unit);
+        DialogControl<QLineEdit>(&d, "EditName")->setText(name);
+        DialogControl<QLineEdit>(&d, "EditMst")->setText(pixelSize);
+        DialogControl<QComboBox>(&d, "ComboRaz")->setCurrentIndex(unit);
     };
 }
 
@@ -152,18 +153,18 @@ private slots:
     {
         TMstDialog d;
         QCOMPARE(d.windowTitle(), QStringLiteral("Масштаб"));
-        QCOMPARE(d.EditName()->text(), QStringLiteral("Масштаб"));
-        QCOMPARE(d.EditMst()->text(), QStringLiteral("1"));
-        QCOMPARE(d.ComboRaz()->count(), 8);
-        QCOMPARE(d.ComboRaz()->currentText(), QStringLiteral("мкм"));
-        QCOMPARE(d.ComboRaz()->itemText(0), QStringLiteral("пикс"));
-        QCOMPARE(d.ComboRaz()->itemText(7), QStringLiteral("км"));
-        QCOMPARE(d.Button1()->text(), QStringLiteral("Применить"));
-        QVERIFY(d.Button1()->isDefault());
-        QCOMPARE(d.Button2()->text(), QStringLiteral("Отмена"));
-        QCOMPARE(d.Button3()->text(), QStringLiteral("Калибр"));
-        QCOMPARE(d.findChild<QLineEdit *>(QStringLiteral("EditMst")), d.EditMst());
-        QVERIFY(!d.EditName()->accessibleName().isEmpty());
+        QCOMPARE(DialogControl<QLineEdit>(&d, "EditName")->text(), QStringLiteral("Масштаб"));
+        QCOMPARE(DialogControl<QLineEdit>(&d, "EditMst")->text(), QStringLiteral("1"));
+        QCOMPARE(DialogControl<QComboBox>(&d, "ComboRaz")->count(), 8);
+        QCOMPARE(DialogControl<QComboBox>(&d, "ComboRaz")->currentText(), QStringLiteral("мкм"));
+        QCOMPARE(DialogControl<QComboBox>(&d, "ComboRaz")->itemText(0), QStringLiteral("пикс"));
+        QCOMPARE(DialogControl<QComboBox>(&d, "ComboRaz")->itemText(7), QStringLiteral("км"));
+        QCOMPARE(DialogControl<QPushButton>(&d, "Button1")->text(), QStringLiteral("Применить"));
+        QVERIFY(DialogControl<QPushButton>(&d, "Button1")->isDefault());
+        QCOMPARE(DialogControl<QPushButton>(&d, "Button2")->text(), QStringLiteral("Отмена"));
+        QCOMPARE(DialogControl<QPushButton>(&d, "Button3")->text(), QStringLiteral("Калибр"));
+        QCOMPARE(d.findChild<QLineEdit *>(QStringLiteral("EditMst")), DialogControl<QLineEdit>(&d, "EditMst"));
+        QVERIFY(!DialogControl<QLineEdit>(&d, "EditName")->accessibleName().isEmpty());
     }
 
     void addingWritesTheFileAndSelectsTheNewScale()
@@ -184,7 +185,7 @@ private slots:
 
         // The dialog keeps its last texts for the next add.
         QStringList openedWith;
-        b.script.cancel([&](TMstDialog &d) { openedWith << d.EditName()->text() << d.EditMst()->text(); });
+        b.script.cancel([&](TMstDialog &d) { openedWith << DialogControl<QLineEdit>(&d, "EditName")->text() << DialogControl<QLineEdit>(&d, "EditMst")->text(); });
         QCOMPARE(b.editor.AddScaleClick(3), std::nullopt);
         QCOMPARE(openedWith, (QStringList{QStringLiteral("x100"), QStringLiteral("0,35")}));
         QCOMPARE(b.table.Count, 3);
@@ -197,11 +198,11 @@ private slots:
         b.Fill(3);
         b.table.Scales[1].PixelSize = 0.25;
         b.table.Scales[1].Unit = 2;
-        b.dialog.EditName()->setEnabled(false);
+        DialogControl<QLineEdit>(&b.dialog, "EditName")->setEnabled(false);
         QStringList openedWith;
         b.script.accept([&](TMstDialog &d) {
-            openedWith << d.EditName()->text() << d.EditMst()->text() << d.ComboRaz()->currentText()
-                       << (d.EditName()->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
+            openedWith << DialogControl<QLineEdit>(&d, "EditName")->text() << DialogControl<QLineEdit>(&d, "EditMst")->text() << DialogControl<QComboBox>(&d, "ComboRaz")->currentText()
+                       << (DialogControl<QLineEdit>(&d, "EditName")->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
             FillScale(QStringLiteral("x400"), QStringLiteral("0.5"), 4)(d);
         });
         QCOMPARE(b.editor.EditScaleClick(2), std::optional<int>(2));
@@ -308,7 +309,7 @@ private slots:
         b.Fill(1);
         QStringList reopenedWith;
         b.script.accept(FillScale(name, pixelSize, 3)).cancel([&](TMstDialog &d) {
-            reopenedWith << d.EditName()->text() << d.EditMst()->text();
+            reopenedWith << DialogControl<QLineEdit>(&d, "EditName")->text() << DialogControl<QLineEdit>(&d, "EditMst")->text();
         });
         b.prompter.expectError(message, ErrorCaption);
         QCOMPARE(b.editor.AddScaleClick(1), std::nullopt);
@@ -327,11 +328,11 @@ private slots:
     void addingAfterTheReferenceUseOffersAnEditableName()
     {
         ScalesBench b;
-        b.dialog.EditName()->setText(QStringLiteral("Масштаб эталона"));
-        b.dialog.EditName()->setEnabled(false);
+        DialogControl<QLineEdit>(&b.dialog, "EditName")->setText(QStringLiteral("Масштаб эталона"));
+        DialogControl<QLineEdit>(&b.dialog, "EditName")->setEnabled(false);
         QStringList seen;
         b.script.accept([&](TMstDialog &d) {
-            seen << d.EditName()->text() << (d.EditName()->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
+            seen << DialogControl<QLineEdit>(&d, "EditName")->text() << (DialogControl<QLineEdit>(&d, "EditName")->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
         });
         QCOMPARE(b.editor.AddScaleClick(0), std::optional<int>(1));
         QCOMPARE(seen, (QStringList{QStringLiteral("Масштаб эталона"), QStringLiteral("enabled")}));
@@ -359,8 +360,8 @@ private slots:
     {
         CalibrationBench b;
         const QString path = b.Picture(QStringLiteral("object.bmp"), 800, 700);
-        b.mst.EditMst()->setText(QStringLiteral("1"));
-        b.mst.ComboRaz()->setCurrentIndex(5);
+        DialogControl<QLineEdit>(&b.mst, "EditMst")->setText(QStringLiteral("1"));
+        DialogControl<QComboBox>(&b.mst, "ComboRaz")->setCurrentIndex(5);
         b.prompter.expectOpenFile(path, QStringLiteral("Открыть изображение"));
 
         QSize pictureSize;
@@ -369,21 +370,21 @@ private slots:
         QColor pictureUnderTheLine;
         b.Drag([&](TKalibWin &w) {
             pictureSize = w.Picture().size();
-            controlSize = w.Image()->size();
+            controlSize = DialogControl<QWidget>(&w, "Image")->size();
             w.ImageMouseDown(Qt::LeftButton, {100, 200});
             w.ImageMouseMove({250, 400});
             w.ImageMouseMove({400, 600});
             // The segment is painted over the picture while the button is held.
-            onTheLine = w.Image()->grab().toImage().pixelColor(250, 400);
+            onTheLine = DialogControl<QWidget>(&w, "Image")->grab().toImage().pixelColor(250, 400);
             pictureUnderTheLine = w.Picture().pixelColor(250, 400);
             // The release point is not taken: the segment ends where the mouse last moved.
             w.ImageMouseUp({410, 610});
         });
         QStringList measured;
         b.measureScript.accept([&](TKalkMastDialog &k) {
-            measured << k.ScrSz()->text() << k.FSz()->text() << k.ComboRaz()->currentText();
-            k.FSz()->setText(QStringLiteral("100"));
-            k.ComboRaz()->setCurrentIndex(3);
+            measured << DialogControl<QLabel>(&k, "ScrSz")->text() << DialogControl<QLineEdit>(&k, "FSz")->text() << DialogControl<QComboBox>(&k, "ComboRaz")->currentText();
+            DialogControl<QLineEdit>(&k, "FSz")->setText(QStringLiteral("100"));
+            DialogControl<QComboBox>(&k, "ComboRaz")->setCurrentIndex(3);
         });
         QVERIFY(b.mst.RunCalibration());
         QCOMPARE(pictureSize, QSize(800, 700));
@@ -391,8 +392,8 @@ private slots:
         QCOMPARE(onTheLine, QColor(255, 0, 0));
         QCOMPARE(pictureUnderTheLine, QColor(30, 60, 90));
         QCOMPARE(measured, (QStringList{QStringLiteral("500,0"), QStringLiteral("500,0"), QStringLiteral("см")}));
-        QCOMPARE(b.mst.EditMst()->text(), QStringLiteral("0,2000"));
-        QCOMPARE(b.mst.ComboRaz()->currentText(), QStringLiteral("мкм"));
+        QCOMPARE(DialogControl<QLineEdit>(&b.mst, "EditMst")->text(), QStringLiteral("0,2000"));
+        QCOMPARE(DialogControl<QComboBox>(&b.mst, "ComboRaz")->currentText(), QStringLiteral("мкм"));
         QVERIFY(!b.window.Drawing());
         b.VerifyDone();
     }
@@ -417,15 +418,15 @@ private slots:
             Segment(w, {0, 0}, {60, 80});
         });
         b.measureScript
-            .cancel([&](TKalkMastDialog &k) { lengths << k.ScrSz()->text() << k.FSz()->text(); })
+            .cancel([&](TKalkMastDialog &k) { lengths << DialogControl<QLabel>(&k, "ScrSz")->text() << DialogControl<QLineEdit>(&k, "FSz")->text(); })
             .accept([&](TKalkMastDialog &k) {
-                lengths << k.ScrSz()->text() << k.FSz()->text();
-                k.FSz()->setText(QStringLiteral("сто"));
+                lengths << DialogControl<QLabel>(&k, "ScrSz")->text() << DialogControl<QLineEdit>(&k, "FSz")->text();
+                DialogControl<QLineEdit>(&k, "FSz")->setText(QStringLiteral("сто"));
             })
             .accept([&](TKalkMastDialog &k) {
-                lengths << k.FSz()->text();
-                k.FSz()->setText(QStringLiteral("2,5"));
-                k.ComboRaz()->setCurrentIndex(4);
+                lengths << DialogControl<QLineEdit>(&k, "FSz")->text();
+                DialogControl<QLineEdit>(&k, "FSz")->setText(QStringLiteral("2,5"));
+                DialogControl<QComboBox>(&k, "ComboRaz")->setCurrentIndex(4);
             });
         b.prompter.expectError(QStringLiteral("Физический размер"), ErrorCaption);
         QVERIFY(b.mst.RunCalibration());
@@ -433,16 +434,16 @@ private slots:
         QVERIFY(!acceptedAfterCancel);
         QCOMPARE(lengths, (QStringList{QStringLiteral("50,0"), QStringLiteral("50,0"), QStringLiteral("100,0"),
                                        QStringLiteral("100,0"), QStringLiteral("сто")}));
-        QCOMPARE(b.mst.EditMst()->text(), QStringLiteral("0,0250"));
-        QCOMPARE(b.mst.ComboRaz()->currentText(), QStringLiteral("мм"));
+        QCOMPARE(DialogControl<QLineEdit>(&b.mst, "EditMst")->text(), QStringLiteral("0,0250"));
+        QCOMPARE(DialogControl<QComboBox>(&b.mst, "ComboRaz")->currentText(), QStringLiteral("мм"));
         b.VerifyDone();
     }
 
     void nothingChangesWithoutACalibration()
     {
         CalibrationBench b;
-        b.mst.EditMst()->setText(QStringLiteral("0,7"));
-        b.mst.ComboRaz()->setCurrentIndex(2);
+        DialogControl<QLineEdit>(&b.mst, "EditMst")->setText(QStringLiteral("0,7"));
+        DialogControl<QComboBox>(&b.mst, "ComboRaz")->setCurrentIndex(2);
         const QString broken = b.dir.path() + QStringLiteral("/broken.bmp");
         {
             QFile f(broken);
@@ -464,8 +465,8 @@ private slots:
         b.Drag([](TKalibWin &w) { w.reject(); });
         QVERIFY(!b.mst.RunCalibration());
         QCOMPARE(b.windowScript.shown(), 1);
-        QCOMPARE(b.mst.EditMst()->text(), QStringLiteral("0,7"));
-        QCOMPARE(b.mst.ComboRaz()->currentIndex(), 2);
+        QCOMPARE(DialogControl<QLineEdit>(&b.mst, "EditMst")->text(), QStringLiteral("0,7"));
+        QCOMPARE(DialogControl<QComboBox>(&b.mst, "ComboRaz")->currentIndex(), 2);
         b.VerifyDone();
     }
 
@@ -475,11 +476,11 @@ private slots:
         b.window.resize(400, 300);
         b.window.SetPicture(QImage(2000, 1500, QImage::Format_RGB32));
         QCOMPARE(b.window.windowTitle(), QStringLiteral("Калибровка масштаба"));
-        QCOMPARE(b.window.ScrollBox1()->widget(), b.window.Image());
-        QCOMPARE(b.window.Image()->size(), QSize(2000, 1500));
-        QCOMPARE(b.window.Image()->objectName(), QStringLiteral("Image"));
+        QCOMPARE(DialogControl<QScrollArea>(&b.window, "ScrollBox1")->widget(), DialogControl<QWidget>(&b.window, "Image"));
+        QCOMPARE(DialogControl<QWidget>(&b.window, "Image")->size(), QSize(2000, 1500));
+        QCOMPARE(DialogControl<QWidget>(&b.window, "Image")->objectName(), QStringLiteral("Image"));
         // Lengths are in picture pixels, whatever the window size.
-        b.measureScript.cancel([](TKalkMastDialog &k) { QCOMPARE(k.ScrSz()->text(), QStringLiteral("1700,0")); });
+        b.measureScript.cancel([](TKalkMastDialog &k) { QCOMPARE(DialogControl<QLabel>(&k, "ScrSz")->text(), QStringLiteral("1700,0")); });
         Segment(b.window, {200, 300}, {1700, 1100});
         b.VerifyDone();
     }

@@ -15,6 +15,7 @@
 #include "measure/magnification_scales.h"
 #include "standards/standard_file.h"
 
+#include "dialog_controls.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -80,9 +81,9 @@ auto FillScale(const QString &name, const QString &title, const QString &magnifi
 auto FillMst(const QString &name, const QString &pixelSize, int unit)
 {
     return [=](TMstDialog &d) {
-        d.EditName()->setText(name);
-        d.EditMst()->setText(pixelSize);
-        d.ComboRaz()->setCurrentIndex(unit);
+        DialogControl<QLineEdit>(&d, "EditName")->setText(name);
+        DialogControl<QLineEdit>(&d, "EditMst")->setText(pixelSize);
+        DialogControl<QComboBox>(&d, "ComboRaz")->setCurrentIndex(unit);
     };
 }
 
@@ -280,10 +281,10 @@ private slots:
             label = d.MastLabel()->text();
         });
         scripts.mst.accept([](TMstDialog &d) {
-            QCOMPARE(d.EditName()->text(), QStringLiteral("Масштаб эталона"));
-            QVERIFY(!d.EditName()->isEnabled());
-            d.EditMst()->setText(QStringLiteral("0,25"));
-            d.ComboRaz()->setCurrentIndex(2);
+            QCOMPARE(DialogControl<QLineEdit>(&d, "EditName")->text(), QStringLiteral("Масштаб эталона"));
+            QVERIFY(!DialogControl<QLineEdit>(&d, "EditName")->isEnabled());
+            DialogControl<QLineEdit>(&d, "EditMst")->setText(QStringLiteral("0,25"));
+            DialogControl<QComboBox>(&d, "ComboRaz")->setCurrentIndex(2);
         });
         ClickControl(form.get(), "AddScalBut");
         QCOMPARE(label, QStringLiteral("1:0,2500 нм"));
@@ -400,7 +401,7 @@ private slots:
         ClickControl(form.get(), "RemScale");
 
         scripts.mst.accept([](TMstDialog &d) {
-            QVERIFY(d.EditName()->isEnabled());
+            QVERIFY(DialogControl<QLineEdit>(&d, "EditName")->isEnabled());
             FillMst(QStringLiteral("x100"), QStringLiteral("0,5"), 3)(d);
         });
         ClickControl(form.get(), "AddScale");
@@ -416,9 +417,9 @@ private slots:
         prompter.expectOpenFile(object, QStringLiteral("Открыть изображение"));
         QString calibrated;
         scripts.mst.accept([&](TMstDialog &d) {
-            d.EditName()->setText(QStringLiteral("x250"));
-            d.Button3()->click();
-            calibrated = d.EditMst()->text() + " " + d.ComboRaz()->currentText();
+            DialogControl<QLineEdit>(&d, "EditName")->setText(QStringLiteral("x250"));
+            DialogControl<QPushButton>(&d, "Button3")->click();
+            calibrated = DialogControl<QLineEdit>(&d, "EditMst")->text() + " " + DialogControl<QComboBox>(&d, "ComboRaz")->currentText();
         });
         scripts.kalibWin.then([](TKalibWin &w) {
             w.ImageMouseDown(Qt::LeftButton, {100, 200});
@@ -427,9 +428,9 @@ private slots:
             return w.result() == QDialog::Accepted;
         });
         scripts.kalkMast.accept([](TKalkMastDialog &k) {
-            QCOMPARE(k.ScrSz()->text(), QStringLiteral("500,0"));
-            k.FSz()->setText(QStringLiteral("100"));
-            k.ComboRaz()->setCurrentIndex(3);
+            QCOMPARE(DialogControl<QLabel>(&k, "ScrSz")->text(), QStringLiteral("500,0"));
+            DialogControl<QLineEdit>(&k, "FSz")->setText(QStringLiteral("100"));
+            DialogControl<QComboBox>(&k, "ComboRaz")->setCurrentIndex(3);
         });
         ClickControl(form.get(), "AddScale");
         QCOMPARE(calibrated, QStringLiteral("0,2000 мкм"));
@@ -440,7 +441,7 @@ private slots:
         // Editing shows the pixel size as "0.0000" and keeps the item selected.
         QString shown;
         scripts.mst.accept([&](TMstDialog &d) {
-            shown = d.EditMst()->text();
+            shown = DialogControl<QLineEdit>(&d, "EditMst")->text();
             FillMst(QStringLiteral("x250 (проверен)"), QStringLiteral("0,25"), 3)(d);
         });
         ClickControl(form.get(), "EditScale");

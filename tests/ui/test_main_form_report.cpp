@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -168,6 +169,28 @@ private slots:
         QVERIFY2(w.prompter.problems().isEmpty(), qPrintable(w.prompter.problems().join('\n')));
         QCOMPARE(shown, QStringList{"12Х18Н10Т"});
         QCOMPARE(w.reports().size(), 1);
+        w.form->close();
+    }
+
+    // "Сохранить как PDF" is offered where LibreOffice is installed and puts the PDF beside
+    // the .docx in Reports/.
+    void pdfBesideTheReport()
+    {
+        ReportWindow w;
+        const bool installed = !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty();
+        QCOMPARE(!w.form->SetupReport().CheckPdf()->isHidden(), installed);
+        if (!installed)
+            QSKIP("LibreOffice (soffice) is not installed: the option is absent, as checked");
+        w.dialog.accept([](TSetupReport &d) { d.CheckPdf()->click(); });
+        w.clickReport();
+        QVERIFY2(w.prompter.problems().isEmpty(), qPrintable(w.prompter.problems().join('\n')));
+        const QStringList written = w.reports();
+        QCOMPARE(written.size(), 2);
+        QVERIFY(written[0].endsWith(QLatin1String(".docx")));
+        QCOMPARE(written[1], written[0].chopped(5) + QStringLiteral(".pdf"));
+        QFile pdf(w.dir.path() + "/Reports/" + written[1]);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.read(5) == "%PDF-");
         w.form->close();
     }
 

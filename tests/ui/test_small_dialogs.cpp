@@ -11,6 +11,7 @@
 #include "dialogs/standart_dialog.h"
 #include "measure/scale_bar_settings.h"
 
+#include "dialog_controls.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -196,8 +197,8 @@ private slots:
         QCOMPARE(measure.windowTitle(), QStringLiteral("Вычисление масштаба"));
         QVERIFY(measure.findChild<QLabel *>(QStringLiteral("ScrSz")));
         QVERIFY(measure.findChild<QLineEdit *>(QStringLiteral("FSz")));
-        QCOMPARE(measure.ComboRaz()->count(), 8);
-        QVERIFY(measure.ScrSz()->font().bold());
+        QCOMPARE(DialogControl<QComboBox>(&measure, "ComboRaz")->count(), 8);
+        QVERIFY(DialogControl<QLabel>(&measure, "ScrSz")->font().bold());
 
         TAdImageForm images;
         QCOMPARE(images.windowTitle(), QStringLiteral("Эталоны"));

@@ -10,6 +10,7 @@
 #include "formats/image_io.h"
 #include "standards/standard_container.h"
 
+#include "dialog_controls.h"
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -491,17 +492,17 @@ private slots:
     {
         Bench b;
         b.MakeStandard(QStringLiteral("A"), {});
-        b.mstDialog.EditName()->setText(QStringLiteral("x100"));
+        DialogControl<QLineEdit>(&b.mstDialog, "EditName")->setText(QStringLiteral("x100"));
         QStringList seen;
         b.mstScript
             .accept([&](TMstDialog &d) {
-                seen << d.EditName()->text() << (d.EditName()->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
-                d.EditMst()->setText(QStringLiteral("ноль"));
+                seen << DialogControl<QLineEdit>(&d, "EditName")->text() << (DialogControl<QLineEdit>(&d, "EditName")->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
+                DialogControl<QLineEdit>(&d, "EditMst")->setText(QStringLiteral("ноль"));
             })
             .accept([&](TMstDialog &d) {
-                seen << d.EditMst()->text();
-                d.EditMst()->setText(QStringLiteral("0,35"));
-                d.ComboRaz()->setCurrentIndex(4);
+                seen << DialogControl<QLineEdit>(&d, "EditMst")->text();
+                DialogControl<QLineEdit>(&d, "EditMst")->setText(QStringLiteral("0,35"));
+                DialogControl<QComboBox>(&d, "ComboRaz")->setCurrentIndex(4);
             });
         b.prompter.expectError(QStringLiteral("Размер пикселя"), ErrorCaption);
         QString label;

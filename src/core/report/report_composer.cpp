@@ -86,7 +86,7 @@ public:
         CreateReportDocument(m_app, m_document, 1, kReportCaption);
         setProperties();
         if (options.Title) {
-            WriteParagraphText(m_app, options.TitleText + kNewLine, kTitleSize, 1, 1, 0, ParagraphAlignCentre);
+            WriteParagraphText(m_app, options.TitleText + kNewLine, kTitleSize, TextBold | TextShadow, ParagraphAlignCentre);
             AddParagraphs(m_app, 1);
         }
         writeDetails();
@@ -100,11 +100,11 @@ public:
             writeScaleTable();
         if (options.OverallResult) {
             WriteParagraphText(m_app, OverallResultText(m_standard, m_fields, m_input.ProjectMatchesStandard) + kNewLine,
-                               kHeadingSize, 1, 0, 0, ParagraphAlignLeft);
+                               kHeadingSize, TextBold, ParagraphAlignLeft);
         }
         if (options.Signature) {
             AddParagraphs(m_app, 1);
-            WriteParagraphText(m_app, options.SignatureText + kNewLine, kTextSize, 0, 0, 1, ParagraphAlignRight);
+            WriteParagraphText(m_app, options.SignatureText + kNewLine, kTextSize, TextItalic, ParagraphAlignRight);
         }
         return m_done;
     }
@@ -131,7 +131,7 @@ private:
         if (lines.isEmpty())
             return;
         for (const QString &line : lines)
-            WriteParagraphText(m_app, line + kNewLine, kDetailSize, 0, 0, 0, ParagraphAlignLeft);
+            WriteParagraphText(m_app, line + kNewLine, kDetailSize, TextPlain, ParagraphAlignLeft);
         AddParagraphs(m_app, 1);
     }
 
@@ -139,7 +139,7 @@ private:
     // list shows for each field in that scale.
     void writeFieldTable()
     {
-        WriteParagraphText(m_app, kFieldTableHeading, kTextSize, 0, 0, 0, ParagraphAlignLeft);
+        WriteParagraphText(m_app, kFieldTableHeading, kTextSize, TextPlain, ParagraphAlignLeft);
         const std::vector<FieldListRow> &rows = m_input.FieldRows;
         QStringList lines;
         lines.reserve(int(rows.size()) + 1);
@@ -212,7 +212,7 @@ private:
         const QString caption = InsertScaledPicture(m_app, m_document, ++m_done.Pictures, picture, name,
                                                     kFieldPicturePercent, sizing, micronsPerPixel, magnification,
                                                     m_prompter);
-        WriteParagraphText(m_app, caption, kTextSize, 0, 0, 1, ParagraphAlignCentre);
+        WriteParagraphText(m_app, caption, kTextSize, TextItalic, ParagraphAlignCentre);
         AddParagraphs(m_app, 1);
     }
 
@@ -233,7 +233,7 @@ private:
 
     void writeScaleTable()
     {
-        WriteParagraphText(m_app, kScaleTableHeading, kHeadingSize, 1, 0, 0, ParagraphAlignLeft);
+        WriteParagraphText(m_app, kScaleTableHeading, kHeadingSize, TextBold, ParagraphAlignLeft);
         QStringList lines{QStringList{QStringLiteral("Шкала"), QStringLiteral("Результат"), QStringLiteral("N"),
                                       QStringLiteral("Среднее ± СКО"), QStringLiteral("Размах")}
                               .join(kTab)};

@@ -10,6 +10,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <exception>
 
@@ -54,6 +58,40 @@ Outcome WriteReport(const ReportInput &input, const QString &path, Prompter &pro
     }
 }
 
+QString FindPdfConverter()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("soffice"));
+}
+
+Outcome ConvertReportToPdf(const QString &converter, const QString &docxPath, QString *pdfPath)
+{
+    const QFileInfo docx(docxPath);
+    const QString pdf = docx.dir().filePath(docx.completeBaseName() + QStringLiteral(".pdf"));
+    const auto refused = [&](const QString &why) {
+        return Outcome::failure(QStringLiteral("Не удалось сохранить отчёт %1 как PDF: %2.").arg(quotedFileName(docxPath), why));
+    };
+    QTemporaryDir profile;
+    if (!profile.isValid())
+        return refused(QStringLiteral("нет временной папки"));
+    QProcess process;
+    // Arguments go to the program as they are: no shell reads the file name.
+    process.start(converter, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
+                              QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                              QStringLiteral("--outdir"), docx.absolutePath(), docx.absoluteFilePath()});
+    if (!process.waitForStarted(30000))
+        return refused(QStringLiteral("LibreOffice не запускается"));
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return refused(QStringLiteral("LibreOffice не ответил за две минуты"));
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || !QFileInfo(pdf).isFile())
+        return refused(QStringLiteral("LibreOffice не создал файл"));
+    if (pdfPath)
+        *pdfPath = pdf;
+    return Outcome::success();
+}
+
 ReportRunResult RunReport(const ReportInput &input, const QString &workingFolder, const QDateTime &when,
                           Prompter &prompter, ReportViewer &viewer)
 {
@@ -78,6 +116,14 @@ ReportRunResult RunReport(const ReportInput &input, const QString &workingFolder
     result.Written = true;
     result.Path = path;
     result.FieldMicronsPerPixel = composed.FieldMicronsPerPixel;
+    if (input.Settings.SavePdf) {
+        const QString converter = FindPdfConverter();
+        const Outcome converted = converter.isEmpty()
+                                      ? Outcome::failure(QStringLiteral("LibreOffice не установлен: отчёт не сохранён как PDF."))
+                                      : ConvertReportToPdf(converter, path, &result.PdfPath);
+        if (!converted)
+            prompter.error(converted.message());
+    }
     if (!application.isEmpty()) {
         const Outcome opened = viewer.Open(path);
         if (opened)

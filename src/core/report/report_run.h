@@ -32,14 +32,25 @@ struct ReportRunResult {
     bool Written = false;
     QString Path;
     bool Opened = false;
+    QString PdfPath; // the PDF written beside it, when asked for and made
     double FieldMicronsPerPixel = 0.0; // what the window keeps as its FieldMicronsPerPixel
 };
+
+// LibreOffice's converter (`soffice` on PATH), empty when it is not installed.
+QString FindPdfConverter();
+
+// Converts a written .docx into a PDF of the same name in the same folder with
+// `soffice --headless --convert-to pdf`, in a profile of its own so that a LibreOffice
+// the operator has open is not disturbed. Refused with a Russian message when the
+// converter fails, takes longer than two minutes or leaves no PDF.
+Outcome ConvertReportToPdf(const QString &converter, const QString &docxPath, QString *pdfPath = nullptr);
 
 // The report run of the main window: finds the application for .docx documents (telling
 // the operator "Microsoft Word may not be installed" when there is none, and going on),
 // composes and writes "Reports/Автоотчёт Gradix <date time>.docx" in `workingFolder`
-// (the folder made when missing), then opens it with that application. A failure is shown
-// through `prompter` with its text and leaves no report behind.
+// (the folder made when missing), converts it to PDF beside it when the settings ask for
+// that, then opens the .docx with that application. A failure is shown through `prompter`
+// with its text and leaves no report behind (a failed PDF leaves the .docx).
 ReportRunResult RunReport(const ReportInput &input, const QString &workingFolder, const QDateTime &when,
                           Prompter &prompter, ReportViewer &viewer);
 

@@ -24,6 +24,8 @@ struct ReportSettings {
     QString Operator;
     QString Laboratory;
     QString Date;       // as the operator wrote it, today's date proposed
+    // A PDF beside the .docx, converted by LibreOffice (offered only where it is installed).
+    bool SavePdf = false;
 
     // The longest texts the dialog takes.
     static constexpr int TitleMaxLength = 255;

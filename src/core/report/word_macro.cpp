@@ -65,22 +65,22 @@ void SetPageMargins(Application &app, int n, float top, float bottom, float left
     pageSetup.SetRightMargin(static_cast<float>(right * kPointsPerCentimetre));
 }
 
-void WriteParagraphText(Application &app, const QString &text, int size, int bold, int shadow, int italic,
+void WriteParagraphText(Application &app, const QString &text, int size, TextStyle style,
                         ParagraphAlign align)
 {
     app.Selection().Collapse(wdCollapseEnd);
-    FormatSelection(app, size, bold, shadow, italic, align);
+    FormatSelection(app, size, style, align);
     app.Selection().InsertAfter(text);
     app.Selection().Collapse(wdCollapseEnd);
 }
 
-void FormatSelection(Application &app, int size, int bold, int shadow, int italic, ParagraphAlign align)
+void FormatSelection(Application &app, int size, TextStyle style, ParagraphAlign align)
 {
     word::Font font = app.Selection().Font();
     font.SetSize(static_cast<float>(size));
-    font.SetBold(bold);
-    font.SetShadow(shadow);
-    font.SetItalic(italic);
+    font.SetBold((style & TextBold) != 0);
+    font.SetShadow((style & TextShadow) != 0);
+    font.SetItalic((style & TextItalic) != 0);
     switch (align) {
     case ParagraphAlignLeft:
         app.Selection().ParagraphFormat().SetAlignment(wdAlignParagraphLeft);
@@ -125,16 +125,16 @@ void InsertTextTable(Application &app, DocumentObject &document, int t, const QS
     table.Rows().Item(1).Borders().Item(wdBorderBottom).SetLineStyle(wdLineStyleDouble);
     table.Columns().Item(1).Borders().Item(wdBorderRight).SetLineStyle(wdLineStyleDouble);
 
-    FormatSelection(app, kTableFontSize, 0, 0, 0, ParagraphAlignLeft); // the whole table
+    FormatSelection(app, kTableFontSize, TextPlain, ParagraphAlignLeft); // the whole table
     table.Columns().AutoFit();
     table.AutoFitBehavior(wdAutoFitWindow);
     selection.Collapse(wdCollapseEnd);
 
     table.Rows().Item(1).Select();
-    FormatSelection(app, kTableFontSize, 1, 0, 0, ParagraphAlignCentre);
+    FormatSelection(app, kTableFontSize, TextBold, ParagraphAlignCentre);
     selection.Collapse(wdCollapseEnd);
     table.Columns().Item(1).Select();
-    FormatSelection(app, kTableFontSize, 1, 0, 0, ParagraphAlignLeft);
+    FormatSelection(app, kTableFontSize, TextBold, ParagraphAlignLeft);
     selection.Collapse(wdCollapseEnd);
 
     selection.EndKey(wdStory);

@@ -18,11 +18,20 @@ enum ParagraphAlign : int {
     ParagraphAlignRight = 1,
 };
 
+// The style of a text run.
+enum TextStyleFlag : int {
+    TextPlain = 0,
+    TextBold = 1,
+    TextShadow = 2,
+    TextItalic = 4,
+};
+using TextStyle = int; // TextStyleFlag values joined with |
+
 // The operations with which the report composer builds its document. Each works at the
 // insertion point of the application's selection; those that write first collapse the
 // selection to its end and leave it collapsed at the end, so the document grows from top
 // to bottom in the order of the calls. Failed checked calls raise AutomationError.
-// Booleans of the font are integers (0 false, otherwise true), sizes are points.
+// Sizes are points.
 
 // A new blank document bound to `document` (document number n, 1 for the one just
 // added), margins 1.5 / 1.5 / 2.5 / 1.0 cm (top, bottom, left, right), the window
@@ -34,11 +43,10 @@ void SetPageMargins(word::Application &app, int n, float top, float bottom, floa
 
 // Text in the given font; the alignment applies to the paragraph at the insertion point.
 // "\n" in the text is a paragraph break.
-void WriteParagraphText(word::Application &app, const QString &text, int size, int bold, int shadow, int italic,
-                        ParagraphAlign align);
+void WriteParagraphText(word::Application &app, const QString &text, int size, TextStyle style, ParagraphAlign align);
 
 // The font and alignment of the present selection, without collapsing it.
-void FormatSelection(word::Application &app, int size, int bold, int shadow, int italic, ParagraphAlign align);
+void FormatSelection(word::Application &app, int size, TextStyle style, ParagraphAlign align);
 
 // `count` empty paragraphs; none when count is 0 or negative.
 void AddParagraphs(word::Application &app, int count);

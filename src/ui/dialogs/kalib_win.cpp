@@ -84,11 +84,6 @@ TKalibWin::TKalibWin(QWidget *parent)
     layout->addWidget(m_scrollBox);
 }
 
-QWidget *TKalibWin::Image() const
-{
-    return m_image;
-}
-
 void TKalibWin::SetMeasureDialog(TKalkMastDialog *dialog, Prompter *prompter, ShowDialog<TKalkMastDialog> show)
 {
     m_measure = dialog;
@@ -133,11 +128,12 @@ void TKalibWin::ImageMouseUp(const QPoint &)
     if (length <= 0.0f || !m_measure) return; // a click without movement measures nothing
 
     const QString text = FormatFixed(length, 1);
-    m_measure->ScrSz()->setText(text);
-    m_measure->FSz()->setText(text);
+    KalkMastValues lengths = m_measure->Values();
+    lengths.ScreenLength = lengths.Length = text;
+    m_measure->SetValues(lengths);
     for (;;) {
         if (!m_showMeasure(*m_measure)) return; // cancelled: the operator may draw again
-        const std::optional<float> physical = ParseNumberChecked(m_measure->FSz()->text());
+        const std::optional<float> physical = ParseNumberChecked(m_measure->Values().Length);
         if (physical && *physical > 0.0f) break;
         if (m_prompter)
             m_prompter->error(QStringLiteral("Физический размер должен быть положительным числом, например 100 или 0,5."));

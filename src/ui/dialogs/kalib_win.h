@@ -42,8 +42,6 @@ public:
     QPoint StartPoint() const { return m_start; }
     QPoint EndPoint() const { return m_end; }
 
-    QScrollArea *ScrollBox1() const { return m_scrollBox; }
-    QWidget *Image() const;
 
 private:
     QScrollArea *m_scrollBox;

@@ -59,4 +59,16 @@ TKalkMastDialog::TKalkMastDialog(QWidget *parent)
     connect(m_button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void TKalkMastDialog::SetValues(const KalkMastValues &values)
+{
+    m_scrSz->setText(values.ScreenLength);
+    m_fsz->setText(values.Length);
+    SelectUnit(m_comboRaz, values.Unit);
+}
+
+KalkMastValues TKalkMastDialog::Values() const
+{
+    return {m_scrSz->text(), m_fsz->text(), m_comboRaz->currentIndex()};
+}
+
 } // namespace gradix

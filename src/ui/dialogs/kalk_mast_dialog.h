@@ -10,16 +10,20 @@ namespace gradix {
 
 // "Вычисление масштаба": the length of the drawn segment in pixels (ScrSz, set by the
 // calibration window) and the physical length it spans (FSz, typed) with its unit.
+// What "Вычисление масштаба" shows and takes.
+struct KalkMastValues {
+    QString ScreenLength; // pixels, as shown
+    QString Length;       // the physical length, as typed
+    int Unit = 3;         // a LengthUnit
+};
+
 class TKalkMastDialog : public QDialog {
     Q_OBJECT
 public:
     explicit TKalkMastDialog(QWidget *parent = nullptr);
 
-    QLabel *ScrSz() const { return m_scrSz; }
-    QLineEdit *FSz() const { return m_fsz; }
-    QComboBox *ComboRaz() const { return m_comboRaz; }
-    QPushButton *Button1() const { return m_button1; }
-    QPushButton *Button2() const { return m_button2; }
+    void SetValues(const KalkMastValues &values);
+    KalkMastValues Values() const;
 
 private:
     QLabel *m_scrSz;

@@ -67,6 +67,24 @@ TMstDialog::TMstDialog(QWidget *parent)
     connect(m_button3, &QPushButton::clicked, this, [this] { RunCalibration(); });
 }
 
+void TMstDialog::SetValues(const MstValues &values)
+{
+    m_editName->setText(values.Name);
+    m_editName->setEnabled(values.NameEditable);
+    m_editMst->setText(values.PixelSize);
+    SelectUnit(m_comboRaz, values.Unit);
+}
+
+MstValues TMstDialog::Values() const
+{
+    MstValues values;
+    values.Name = m_editName->text();
+    values.NameEditable = m_editName->isEnabled();
+    values.PixelSize = m_editMst->text();
+    values.Unit = m_comboRaz->currentIndex();
+    return values;
+}
+
 void TMstDialog::SetCalibration(Prompter *prompter, TKalibWin *window, ShowDialog<TKalibWin> show)
 {
     m_prompter = prompter;
@@ -95,20 +113,24 @@ bool TMstDialog::RunCalibration()
         return false;
     }
     m_kalibWin->SetPicture(picture);
-    SelectUnit(measure.ComboRaz(), m_comboRaz->currentIndex());
+    KalkMastValues lengths = measure.Values();
+    lengths.Unit = m_comboRaz->currentIndex();
+    measure.SetValues(lengths);
 
     m_kalibWin->setResult(QDialog::Rejected);
     if (!m_showKalibWin(*m_kalibWin)) return false;
 
-    float screen = ParseNumber(measure.ScrSz()->text());
+    lengths = measure.Values();
+    float screen = ParseNumber(lengths.ScreenLength);
     if (screen == 0.0f) {
         screen = 1.0f;
-        measure.ScrSz()->setText(QStringLiteral("1"));
+        lengths.ScreenLength = QStringLiteral("1");
+        measure.SetValues(lengths);
     }
-    const float physical = ParseNumber(measure.FSz()->text());
+    const float physical = ParseNumber(lengths.Length);
     const float pixelSize = physical / screen;
     m_editMst->setText(FormatFixed(pixelSize, 4));
-    SelectUnit(m_comboRaz, measure.ComboRaz()->currentIndex());
+    SelectUnit(m_comboRaz, lengths.Unit);
     return true;
 }
 
@@ -117,14 +139,15 @@ std::optional<MagnificationScale> RunMstDialog(TMstDialog &dialog, Prompter &pro
 {
     for (;;) {
         if (!show(dialog)) return std::nullopt;
-        const QString name = dialog.EditName()->text();
-        if (dialog.EditName()->isEnabled() && !MagnificationScaleTable::NameFits(name)) {
+        const MstValues values = dialog.Values();
+        const QString &name = values.Name;
+        if (values.NameEditable && !MagnificationScaleTable::NameFits(name)) {
             prompter.error(QStringLiteral("Имя масштаба не помещается в файл масштабов: не более %1 символов, "
                                           "русские и латинские буквы, цифры и знаки.")
                                .arg(MagnificationScaleTable::NameField - 1));
             continue;
         }
-        const std::optional<float> pixelSize = ParseNumberChecked(dialog.EditMst()->text());
+        const std::optional<float> pixelSize = ParseNumberChecked(values.PixelSize);
         if (!pixelSize || *pixelSize <= 0.0f) {
             prompter.error(QStringLiteral("Размер пикселя должен быть положительным числом, например 0,35."));
             continue;
@@ -132,7 +155,7 @@ std::optional<MagnificationScale> RunMstDialog(TMstDialog &dialog, Prompter &pro
         MagnificationScale scale;
         scale.Name = name;
         scale.PixelSize = double(*pixelSize);
-        scale.Unit = dialog.ComboRaz()->currentIndex();
+        scale.Unit = values.Unit;
         return scale;
     }
 }

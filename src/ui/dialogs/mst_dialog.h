@@ -18,6 +18,14 @@ class Prompter;
 // magnification scales (name editable) and the pixel size of a grading scale's
 // reference images (name "Масштаб эталона", disabled). Created once; the fields keep
 // their last texts. "Калибр" derives the pixel size from a segment drawn on a picture.
+// What "Масштаб" shows and takes.
+struct MstValues {
+    QString Name;
+    bool NameEditable = true; // false for the pixel size of a grading scale's references
+    QString PixelSize;        // the text after "1:"
+    int Unit = 3;             // a LengthUnit
+};
+
 class TMstDialog : public QDialog {
     Q_OBJECT
 public:
@@ -32,12 +40,8 @@ public:
     // otherwise.
     bool RunCalibration();
 
-    QLineEdit *EditName() const { return m_editName; }
-    QLineEdit *EditMst() const { return m_editMst; }
-    QComboBox *ComboRaz() const { return m_comboRaz; }
-    QPushButton *Button1() const { return m_button1; }
-    QPushButton *Button2() const { return m_button2; }
-    QPushButton *Button3() const { return m_button3; }
+    void SetValues(const MstValues &values);
+    MstValues Values() const;
 
 private:
     QLineEdit *m_editName;
@@ -54,7 +58,7 @@ private:
 };
 
 // Shows the dialog until it is cancelled (nothing) or holds a usable pixel size: a
-// positive number. When EditName is enabled its text must also fit the scales file
+// positive number. When the name is editable its text must also fit the scales file
 // (79 bytes in CP1251). Each refusal is an error message, and the dialog opens again
 // with what the operator typed. The pixel size is single precision, widened.
 std::optional<MagnificationScale> RunMstDialog(TMstDialog &dialog, Prompter &prompter,

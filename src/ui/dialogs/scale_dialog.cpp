@@ -90,8 +90,10 @@ void TScaleDialog::EnableScaleNames(bool enabled)
 void TScaleDialog::SetMButtonClick()
 {
     if (!m_mst || !m_prompter) return;
-    m_mst->EditName()->setText(QStringLiteral("Масштаб эталона"));
-    m_mst->EditName()->setEnabled(false);
+    MstValues values = m_mst->Values();
+    values.Name = QStringLiteral("Масштаб эталона");
+    values.NameEditable = false;
+    m_mst->SetValues(values);
     const std::optional<MagnificationScale> chosen = RunMstDialog(*m_mst, *m_prompter, m_showMst);
     if (!chosen) return;
     m_pixelSize = float(chosen->PixelSize);

@@ -1,6 +1,7 @@
 #include "dialogs/setup_report.h"
 
 #include "dialogs/dialog_support.h"
+#include "report/report_run.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -89,6 +90,9 @@ TSetupReport::TSetupReport(QWidget *parent)
     m_editDate = PlaceDetail(details, QStringLiteral("EditDate"), QStringLiteral("Дата"), 6 + 4 * kDetailRowHeight);
     const int buttonsTop = 128 + kDetailsPanelHeight + 4;
 
+    m_checkPdf = PlaceCheck(this, QStringLiteral("CheckPdf"), QStringLiteral("Сохранить как PDF"), false, 12, buttonsTop + 4);
+    m_checkPdf->setVisible(!FindPdfConverter().isEmpty());
+
     m_report = new QPushButton(QStringLiteral("Отчёт"), this);
     NameControl(m_report, QStringLiteral("ReportButton"), QStringLiteral("Отчёт"));
     m_report->setGeometry(268, buttonsTop, 75, 25);
@@ -112,7 +116,8 @@ TSetupReport::TSetupReport(QWidget *parent)
     setTabOrder(m_editHeat, m_editOperator);
     setTabOrder(m_editOperator, m_editLaboratory);
     setTabOrder(m_editLaboratory, m_editDate);
-    setTabOrder(m_editDate, m_report);
+    setTabOrder(m_editDate, m_checkPdf);
+    setTabOrder(m_checkPdf, m_report);
     setTabOrder(m_report, m_cancel);
 
     connect(m_checkTit, &QCheckBox::toggled, this, &TSetupReport::CheckTitClick);
@@ -190,6 +195,7 @@ ReportSettings TSetupReport::Values() const
     s.Operator = m_editOperator->text();
     s.Laboratory = m_editLaboratory->text();
     s.Date = m_editDate->text();
+    s.SavePdf = !m_checkPdf->isHidden() && m_checkPdf->isChecked();
     return s;
 }
 

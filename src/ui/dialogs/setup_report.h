@@ -47,6 +47,8 @@ public:
     QLineEdit *EditOperator() const { return m_editOperator; }
     QLineEdit *EditLaboratory() const { return m_editLaboratory; }
     QLineEdit *EditDate() const { return m_editDate; }
+    // "Сохранить как PDF": present only where LibreOffice is installed.
+    QCheckBox *CheckPdf() const { return m_checkPdf; }
     QPushButton *ReportButton() const { return m_report; }
     QPushButton *CancelButton() const { return m_cancel; }
 
@@ -67,6 +69,7 @@ private:
     QLineEdit *m_editOperator;
     QLineEdit *m_editLaboratory;
     QLineEdit *m_editDate;
+    QCheckBox *m_checkPdf;
     QPushButton *m_report;
     QPushButton *m_cancel;
 };

@@ -34,7 +34,10 @@ bool MagnificationScaleEditor::Save(const MagnificationScaleTable &before, int s
 std::optional<int> MagnificationScaleEditor::AddScaleClick(int selectedItem)
 {
     if (m_table.Count >= MagnificationScaleTable::MaxScales) return std::nullopt;
-    m_dialog.EditName()->setEnabled(true);
+    // The texts of the last showing stay; the name can be typed.
+    MstValues values = m_dialog.Values();
+    values.NameEditable = true;
+    m_dialog.SetValues(values);
     const std::optional<MagnificationScale> scale = RunMstDialog(m_dialog, m_prompter, m_show);
     if (!scale) return std::nullopt;
 
@@ -50,10 +53,7 @@ std::optional<int> MagnificationScaleEditor::EditScaleClick(int selectedItem)
     if (selectedItem < 1 || selectedItem > m_table.Count) return std::nullopt;
     const size_t k = size_t(selectedItem - 1);
     const MagnificationScale &record = m_table.Scales[k];
-    m_dialog.EditMst()->setText(FormatFixed(record.PixelSize, 4));
-    SelectUnit(m_dialog.ComboRaz(), record.Unit);
-    m_dialog.EditName()->setText(record.Name);
-    m_dialog.EditName()->setEnabled(true);
+    m_dialog.SetValues({record.Name, true, FormatFixed(record.PixelSize, 4), record.Unit});
     const std::optional<MagnificationScale> scale = RunMstDialog(m_dialog, m_prompter, m_show);
     if (!scale) return std::nullopt;
 
