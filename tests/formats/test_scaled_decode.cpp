@@ -190,6 +190,35 @@ private slots:
         QCOMPARE(LoadImageFile(path).size(), QSize(640, 480));
     }
 
+    // The memory of a large picture let go is taken by the next picture of the same size,
+    // which is then wholly its own: no pixel of the first remains.
+    void largePictureMemoryReused()
+    {
+        QTemporaryDir dir;
+        const QString red = dir.filePath(QStringLiteral("red.jpg"));
+        const QString blue = dir.filePath(QStringLiteral("blue.jpg"));
+        QImage picture(1600, 1200, QImage::Format_RGB32);
+        picture.fill(QColor(220, 30, 30));
+        QVERIFY(SaveImageFile(picture, red).ok());
+        picture.fill(QColor(30, 30, 220));
+        QVERIFY(SaveImageFile(picture, blue).ok());
+
+        QImage first = LoadImageFile(red);
+        const uchar *memory = first.constBits();
+        first = QImage();
+        const QImage second = LoadImageFile(blue);
+        QCOMPARE(second.constBits(), memory);
+        for (const QPoint at : {QPoint(0, 0), QPoint(800, 600), QPoint(1599, 1199)}) {
+            const QColor c = second.pixelColor(at);
+            QVERIFY2(c.blue() > 200 && c.red() < 60, qPrintable(c.name()));
+        }
+        // A picture still in use keeps its memory: the next one gets memory of its own.
+        const QImage third = LoadImageFile(red);
+        QVERIFY(third.constBits() != second.constBits());
+        QVERIFY(third.pixelColor(800, 600).red() > 200);
+        QVERIFY(second.pixelColor(800, 600).blue() > 200);
+    }
+
     // Other kinds are decoded whole; a damaged JPEG is refused at any size, naming the file.
     void otherKindsAndRefusals()
     {

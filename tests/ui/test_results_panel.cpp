@@ -162,15 +162,46 @@ private slots:
         QSignalSpy clear(&panel, &ResultsPanel::clearClicked);
         QSignalSpy save(&panel, &ResultsPanel::saveClicked);
         QSignalSpy load(&panel, &ResultsPanel::loadClicked);
+        QSignalSpy exportCsv(&panel, &ResultsPanel::exportClicked);
         panel.procent()->click();
         QVERIFY(!panel.percent());
         panel.clearButton()->click();
         panel.saveButton()->click();
         panel.loadButton()->click();
+        panel.exportButton()->click();
         QCOMPARE(percent.count(), 1);
         QCOMPARE(clear.count(), 1);
         QCOMPARE(save.count(), 1);
         QCOMPARE(load.count(), 1);
+        QCOMPARE(exportCsv.count(), 1);
+
+        // "Экспорт CSV" follows the field list like "Сохранить".
+        panel.setFieldButtonsEnabled(false);
+        QVERIFY(!panel.exportButton()->isEnabled());
+        QVERIFY(panel.loadButton()->isEnabled());
+    }
+
+    // The check boxes and the four buttons fit the 145-pixel panel beside the table: none
+    // is squeezed below its own height, none overlaps another, no caption is cut.
+    void buttonsFitTheirPanel()
+    {
+        ResultsPanel panel;
+        panel.resize(600, 700);
+        panel.layoutTo(400, 600);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const QList<QWidget *> controls{panel.procent(),     panel.markers(),    panel.clearButton(),
+                                        panel.saveButton(),  panel.loadButton(), panel.exportButton()};
+        int bottom = -1;
+        for (QWidget *control : controls) {
+            const QRect area = control->geometry();
+            QVERIFY2(panel.datBtn()->rect().contains(area), qPrintable(control->objectName()));
+            QVERIFY2(area.top() > bottom, qPrintable(control->objectName()));
+            QVERIFY2(area.height() >= control->minimumSizeHint().height(), qPrintable(control->objectName()));
+            bottom = area.bottom();
+        }
+        const QFontMetrics metrics(panel.exportButton()->font());
+        QVERIFY(panel.exportButton()->width() > metrics.horizontalAdvance(panel.exportButton()->text()));
     }
 
     void layout()

@@ -13,6 +13,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <mutex>
+#include <vector>
 #include <sys/mman.h>
 
 namespace gradix {
@@ -31,18 +34,76 @@ bool plausibleForData(qint64 width, qint64 height, qint64 dataBytes)
 
 namespace {
 
-// What the cleanup of a budgeted picture needs: its memory and the bytes to give back.
-struct BudgetedPixels {
-    void *memory = nullptr;
-    DecodeBudget *budget = nullptr;
-    qint64 bytes = 0;
+// Pixel memory of large pictures, given back when a picture is let go and taken again by
+// the next picture of the same size: a camera field shown after another costs no fresh
+// pages (which the kernel must clear, 48 MB for 4000 × 3000, and which cost several
+// times the decode itself on a busy machine). At most three buffers of at most 150 MB in
+// all are kept: the pictures a field view lets go of when it moves on.
+class PixelMemoryPool {
+public:
+    static PixelMemoryPool &instance()
+    {
+        static PixelMemoryPool pool;
+        return pool;
+    }
+
+    void *take(size_t bytes)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        // The buffer given back last first: its pages are the likeliest still in cache.
+        for (auto it = m_free.rbegin(); it != m_free.rend(); ++it) {
+            if (it->bytes == bytes) {
+                void *memory = it->memory;
+                m_kept -= bytes;
+                m_free.erase(std::next(it).base());
+                return memory;
+            }
+        }
+        return nullptr;
+    }
+
+    void give(void *memory, size_t bytes)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_free.size() < MaxBuffers && m_kept + bytes <= MaxBytes) {
+                m_free.push_back({memory, bytes});
+                m_kept += bytes;
+                return;
+            }
+        }
+        std::free(memory);
+    }
+
+private:
+    static constexpr size_t MaxBuffers = 3;
+    static constexpr size_t MaxBytes = size_t(150) << 20;
+    struct Buffer {
+        void *memory;
+        size_t bytes;
+    };
+    std::mutex m_mutex;
+    std::vector<Buffer> m_free;
+    size_t m_kept = 0;
 };
 
-void releaseBudgetedPixels(void *info)
+// What the cleanup of a picture needs: its memory, where it goes back to, and the
+// budget (if any) its bytes are given back to.
+struct OwnedPixels {
+    void *memory = nullptr;
+    size_t bytes = 0;
+    bool pooled = false;
+    DecodeBudget *budget = nullptr;
+};
+
+void releasePixels(void *info)
 {
-    auto *pixels = static_cast<BudgetedPixels *>(info);
-    std::free(pixels->memory);
-    pixels->budget->Release(pixels->bytes);
+    auto *pixels = static_cast<OwnedPixels *>(info);
+    if (pixels->pooled)
+        PixelMemoryPool::instance().give(pixels->memory, pixels->bytes);
+    else
+        std::free(pixels->memory);
+    if (pixels->budget) pixels->budget->Release(qint64(pixels->bytes));
     delete pixels;
 }
 
@@ -57,18 +118,17 @@ QImage allocateRgb32(qint64 width, qint64 height, DecodeBudget *budget)
     const size_t alignment = huge ? HugePage : 64;
     const size_t rounded = (bytes + alignment - 1) / alignment * alignment;
     if (budget) budget->Acquire(qint64(rounded));
-    void *memory = nullptr;
-    if (posix_memalign(&memory, alignment, rounded) != 0) {
-        if (budget) budget->Release(qint64(rounded));
-        return QImage();
+    void *memory = huge ? PixelMemoryPool::instance().take(rounded) : nullptr;
+    if (!memory) {
+        if (posix_memalign(&memory, alignment, rounded) != 0) {
+            if (budget) budget->Release(qint64(rounded));
+            return QImage();
+        }
+        if (huge) madvise(memory, rounded, MADV_HUGEPAGE); // a hint only: without it the pages are small
     }
-    if (huge) madvise(memory, rounded, MADV_HUGEPAGE); // a hint only: without it the pages are small
-    if (!budget)
-        return QImage(static_cast<uchar *>(memory), int(width), int(height), qsizetype(width) * 4, QImage::Format_RGB32,
-                      [](void *data) { std::free(data); }, memory);
-    auto *info = new BudgetedPixels{memory, budget, qint64(rounded)};
+    auto *info = new OwnedPixels{memory, rounded, huge, budget};
     return QImage(static_cast<uchar *>(memory), int(width), int(height), qsizetype(width) * 4, QImage::Format_RGB32,
-                  releaseBudgetedPixels, info);
+                  releasePixels, info);
 }
 
 QString tooLargeMessage(const QString &name, qint64 width, qint64 height)

@@ -33,21 +33,32 @@ QImage grainStructure(int width, int height)
         grains.push_back({QPointF(random.bounded(double(width)), random.bounded(double(height))),
                           150 + int(random.bounded(70))});
 
+    // Per row the grains are visited nearest row first, and the search stops once a
+    // grain's vertical distance alone exceeds the second nearest found: the same two
+    // nearest grains as a full search, at a fraction of the work on the start-up path.
+    std::vector<std::pair<double, const Grain *>> byRow(grains.size());
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
+        for (size_t i = 0; i < grains.size(); ++i) {
+            const double dy = grains[i].centre.y() - y;
+            byRow[i] = {dy * dy, &grains[i]};
+        }
+        std::sort(byRow.begin(), byRow.end(),
+                  [](const auto &a, const auto &b) { return a.first < b.first; });
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < width; ++x) {
             double best = std::numeric_limits<double>::max();
             double second = best;
             int shade = 0;
-            for (const Grain &g : grains) {
-                const double dx = g.centre.x() - x;
-                const double dy = g.centre.y() - y;
-                const double d = dx * dx + dy * dy;
+            for (const auto &[dy2, g] : byRow) {
+                if (dy2 >= second)
+                    break;
+                const double dx = g->centre.x() - x;
+                const double d = dx * dx + dy2;
                 if (d < best) {
                     second = best;
                     best = d;
-                    shade = g.shade;
+                    shade = g->shade;
                 } else if (d < second) {
                     second = d;
                 }

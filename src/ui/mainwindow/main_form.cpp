@@ -1,4 +1,5 @@
 #include "mainwindow/main_form.h"
+#include "gradix_version.h"
 #include "mainwindow/main_form_metrics.h"
 #include "dialogs/dialog_set.h"
 #include "editing/magnification_scale_editor.h"
@@ -34,6 +35,7 @@
 #include <QTableView>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -53,7 +55,7 @@ TMainForm::TMainForm(const QString &programFolder, const QStringList &arguments,
       m_scaleModel(new ScaleListModel(*m_workspace, this))
 {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("KORVANE Vistarel Gradix 2.1"));
+    setWindowTitle(QStringLiteral("KORVANE Vistarel Gradix ") + QLatin1String(kShortVersion));
     setAccessibleName(windowTitle());
     setMinimumSize(920, 570);
     resize(1039, 664);
@@ -66,6 +68,7 @@ TMainForm::TMainForm(const QString &programFolder, const QStringList &arguments,
     BuildImagePanel();
     BuildAnalizMode();
     ConnectHandlers();
+    connect(m_fieldPictures.get(), &FieldPictureSource::sharperPicture, this, &TMainForm::TakeSharperField);
     ConnectWorkspace();
     CreateDialogs();
 
@@ -301,6 +304,11 @@ void TMainForm::ShowFields()
 {
     SyncGridRows();
     ShowFieldControls(m_workspace->FieldCount() > 0);
+    // Fields closed or replaced: pictures of files no longer next to the current one go.
+    if (m_workspace->FieldCount() == 0)
+        m_fieldPictures->Clear();
+    else
+        QTimer::singleShot(0, this, &TMainForm::PrefetchNeighbours);
 }
 
 void TMainForm::ShowCurrentField()

@@ -3,6 +3,8 @@
 #include "report/report_viewer.h"
 #include "standards/thumbnail_cache.h"
 #include "workspace/workspace.h"
+#include "formats/image_io.h"
+#include "project/field_picture_source.h"
 #include <QDateTime>
 #include <QImage>
 #include <QMainWindow>
@@ -25,6 +27,8 @@ class QToolButton;
 
 namespace gradix {
 
+struct FieldViewInput;
+
 class MagnificationScaleEditor;
 class Prompter;
 class TCupMaster;
@@ -32,6 +36,7 @@ class TfrmVideoQuality;
 class VideoSource;
 class ReferenceStrip;
 class StandardEditor;
+class TAboutDlg;
 class TAdImageForm;
 class TKalibWin;
 class TKalkMastDialog;
@@ -108,6 +113,9 @@ public:
     void SetShowSetupReport(ShowDialog<TSetupReport> show) { m_showSetupReport = std::move(show); }
     void SetReportViewer(std::unique_ptr<ReportViewer> viewer) { m_reportViewer = std::move(viewer); }
 
+    // How the About box is shown (its own event loop unless a test looks at it instead).
+    void SetShowAbout(ShowDialog<TAboutDlg> show) { m_showAbout = std::move(show); }
+
     // --- what the views show ---
     const WorkspacePaths &Paths() const { return m_workspace->Paths(); }
     int ImageButtonCount() const;
@@ -116,7 +124,11 @@ public:
     double FieldMicronsPerPixel() const { return m_fieldMicronsPerPixel; }
     bool PlaceholderShown() const { return m_placeholderShown; }
     ToolMode Tool() const { return m_toolMode; }
+    // The field's picture as held for the view: at its own size, or reduced to the size
+    // it is drawn at. Geometry and measurements use FieldSize(), the picture's own size.
     const QImage &FieldBitmap() const { return m_fieldBitmap; }
+    QSize FieldSize() const { return m_fieldSize; }
+    FieldPictureSource &FieldPictures() { return *m_fieldPictures; }
     const QImage &ReferenceBitmap() const { return m_referenceBitmap; }
     Prompter &Prompts() { return m_prompter; }
 
@@ -211,6 +223,13 @@ private:
     void RemButtonClick();
     void RemAllButtonClick();
     QImage MakePlaceholder() const;
+    // The view state the field's drawn size follows (all but the picture's size).
+    FieldViewInput FieldViewState() const;
+    // How a field picture of a given size is drawn now, for the pictures decoded ahead.
+    WantedSize DrawnFieldSize() const;
+    // The next and the previous field are decoded ahead at their drawn size.
+    void PrefetchNeighbours();
+    void TakeSharperField(const QString &path);
     void ShowFieldControls(bool show);
 
     // grading
@@ -228,6 +247,9 @@ private:
     void ClearButtonClick();
     void SaveButtonClick();
     void LoadButtonClick();
+    // "Экспорт CSV": the field table and the results of every scale to a CSV file the
+    // operator names (UTF-8 with a byte order mark), suggested in Reports/.
+    void ExportCsvClick();
 
     // standard and scale editing
     void CreateDialogs();
@@ -241,6 +263,7 @@ private:
     QStringList ListedStandardNames() const;
 
     Prompter &m_prompter;
+    ShowDialog<TAboutDlg> m_showAbout;
     std::function<void(int)> m_splashProgress;
     QStringList m_arguments;
     Workspace *m_workspace = nullptr;
@@ -251,6 +274,8 @@ private:
     // what the views draw
     ThumbnailCache m_thumbnails;
     QImage m_fieldBitmap;
+    QSize m_fieldSize; // the field picture's own size
+    std::unique_ptr<FieldPictureSource> m_fieldPictures = std::make_unique<FieldPictureSource>();
     QString m_fieldBitmapPath;          // the file m_fieldBitmap was decoded from
     qint64 m_fieldBitmapSize = -1;
     QDateTime m_fieldBitmapModified;

@@ -1,5 +1,6 @@
 // The main window's widgets: tool bar, panels, pages, and their wiring to the handlers.
 #include "mainwindow/main_form.h"
+#include "dialogs/about_dialog.h"
 #include "mainwindow/main_form_metrics.h"
 #include "dialogs/dialog_set.h"
 #include "editing/magnification_scale_editor.h"
@@ -407,6 +408,7 @@ void TMainForm::ConnectHandlers()
     connect(m_results, &ResultsPanel::clearClicked, this, [this] { ClearButtonClick(); });
     connect(m_results, &ResultsPanel::saveClicked, this, [this] { SaveButtonClick(); });
     connect(m_results, &ResultsPanel::loadClicked, this, [this] { LoadButtonClick(); });
+    connect(m_results, &ResultsPanel::exportClicked, this, [this] { ExportCsvClick(); });
     connect(m_results, &ResultsPanel::percentToggled, this, [this] { UpdateResults(); });
     connect(m_analizMode, &QTabWidget::currentChanged, this, [this] {
         if (m_analizMode->currentWidget() == m_dataMode)
@@ -418,19 +420,9 @@ void TMainForm::ConnectHandlers()
 
 void TMainForm::AboutClick()
 {
-    QDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("TAboutDlg"));
-    dialog.setWindowTitle(QStringLiteral("О программе"));
-    auto *layout = new QVBoxLayout(&dialog);
-    auto *name = new QLabel(QStringLiteral("Vistarel Gradix"), &dialog);
-    name->setFont(BoldFont(name->font()));
-    layout->addWidget(name);
-    layout->addWidget(new QLabel(QStringLiteral("Версия 2.1"), &dialog));
-    layout->addWidget(new QLabel(QStringLiteral("Оценка микроструктуры сравнением с эталонными шкалами"), &dialog));
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    layout->addWidget(buttons);
-    dialog.exec();
+    TAboutDlg dialog(Paths().ProgramFolder, m_prompter, this);
+    const ShowDialog<TAboutDlg> show = m_showAbout ? m_showAbout : ExecDialog<TAboutDlg>();
+    show(dialog);
 }
 
 } // namespace gradix

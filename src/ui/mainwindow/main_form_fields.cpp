@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QThreadPool>
+#include <QTimer>
 #include <QToolButton>
 
 namespace gradix {
@@ -69,8 +70,8 @@ QImage TMainForm::MakePlaceholder() const
 
 bool TMainForm::ShowFieldFile(const QString &path)
 {
-    // The previous picture (tens of megabytes for a camera field) is given back to the
-    // system off the UI thread, once the view has let go of it.
+    // The previous picture (tens of megabytes for a camera field at its own size) is given
+    // back off the UI thread, once the view and the held pictures have let go of it.
     QImage previous = m_fieldBitmap;
     const QFileInfo info(path);
     const bool exists = info.isFile();
@@ -79,35 +80,62 @@ bool TMainForm::ShowFieldFile(const QString &path)
     if (sameFile) {
         // The picture in memory is this unchanged file: nothing to decode again.
     } else if (exists) {
-        QString error;
-        QImage picture = LoadImageFile(path, &error);
+        m_fieldPictures->SetDrawnSize(DrawnFieldSize());
+        const FieldPicture picture = m_fieldPictures->Show(path);
         m_fieldBitmapPath = path;
         m_fieldBitmapSize = info.size();
         m_fieldBitmapModified = info.lastModified();
-        if (picture.isNull()) {
+        if (picture.image.isNull()) {
+            QString error = picture.error;
             if (error.isEmpty())
                 error = QStringLiteral("Файл %1 не является изображением.").arg(quotedFileName(path));
             m_prompter.error(error);
             m_imInfo->setText(QStringLiteral("Файл не прочитан"));
             m_fieldBitmap = MakePlaceholder();
+            m_fieldSize = m_fieldBitmap.size();
             m_placeholderShown = true;
         } else {
             m_imInfo->setText(QStringLiteral("Изображение"));
-            m_fieldBitmap = std::move(picture);
+            m_fieldBitmap = picture.image;
+            m_fieldSize = picture.fullSize;
             m_placeholderShown = false;
         }
     } else {
         m_fieldBitmapPath.clear();
         m_imInfo->setText(QStringLiteral("Файл не найден"));
         m_fieldBitmap = MakePlaceholder();
+        m_fieldSize = m_fieldBitmap.size();
         m_placeholderShown = true;
     }
     if (sameFile)
         m_imInfo->setText(m_placeholderShown ? QStringLiteral("Файл не прочитан") : QStringLiteral("Изображение"));
     DrawField(true);
+    // The neighbours are decoded once this field is on the screen, not in its way.
+    QTimer::singleShot(0, this, &TMainForm::PrefetchNeighbours);
     if (!previous.isNull() && previous.cacheKey() != m_fieldBitmap.cacheKey() && m_image->Picture().cacheKey() != previous.cacheKey())
         QThreadPool::globalInstance()->start([released = std::move(previous)]() mutable { released = QImage(); });
     return exists;
+}
+
+void TMainForm::PrefetchNeighbours()
+{
+    const int current = m_workspace->CurrentField();
+    QStringList neighbours;
+    for (int next : {current + 1, current - 1})
+        if (current >= 0 && next >= 0 && next < m_workspace->FieldCount())
+            neighbours << m_workspace->Fields().GetFieldPath(next);
+    m_fieldPictures->Prefetch(neighbours);
+}
+
+void TMainForm::TakeSharperField(const QString &path)
+{
+    if (m_placeholderShown || path != m_fieldBitmapPath || m_workspace->FieldCount() <= 0)
+        return;
+    const FieldPicture picture = m_fieldPictures->Show(path);
+    if (picture.image.isNull() || picture.fullSize != m_fieldSize)
+        return; // the file has changed: the next show reads it anew
+    m_fieldBitmap = picture.image;
+    m_image->SetPicture(m_fieldBitmap);
 }
 
 void TMainForm::ShowFieldControls(bool show)
@@ -145,9 +173,42 @@ void TMainForm::MastListChange(int index)
     m_workspace->ChooseMagnificationItem(index);
 }
 
-void TMainForm::DrawField(bool centre)
+FieldViewInput TMainForm::FieldViewState() const
 {
     const std::optional<MagnificationScale> magnification = m_workspace->CurrentMagnificationScale();
+    const StandardContainer &standard = m_workspace->Standard();
+    const ScaleBarSettings &bar = m_workspace->ScaleBar();
+    double referencePixel = 1.0;
+    int referenceUnit = 0;
+    standard.GetScaleCalibration(referencePixel, referenceUnit);
+
+    FieldViewInput input;
+    input.hasMagnificationScale = magnification.has_value();
+    input.hasGradingScale = standard.GetScaleCount() > 0;
+    if (magnification)
+        input.fieldLength = ToMetres(float(magnification->PixelSize), magnification->Unit);
+    input.refLength = ToMetres(float(referencePixel), referenceUnit);
+    input.lineTool = m_toolMode == ToolMode::Line;
+    input.zoomFactor = m_zoomFactor;
+    input.referenceFit = m_referenceFit;
+    input.divisionValue = bar.DivisionValue;
+    input.divisionUnit = bar.DivisionUnit;
+    return input;
+}
+
+WantedSize TMainForm::DrawnFieldSize() const
+{
+    return [input = FieldViewState()](const QSize &fullSize) {
+        FieldViewInput sized = input;
+        sized.fieldWidth = fullSize.width();
+        sized.fieldHeight = fullSize.height();
+        const FieldView view = ComputeFieldView(sized);
+        return QSize(view.width, view.height);
+    };
+}
+
+void TMainForm::DrawField(bool centre)
+{
     QScrollBar *horizontal = m_scrollImage->horizontalScrollBar();
     QScrollBar *vertical = m_scrollImage->verticalScrollBar();
     const int rememberedX = horizontal->value();
@@ -159,25 +220,11 @@ void TMainForm::DrawField(bool centre)
     horizontal->setValue(0);
     vertical->setValue(0);
 
-    const StandardContainer &standard = m_workspace->Standard();
     const ScaleBarSettings &bar = m_workspace->ScaleBar();
-    double referencePixel = 1.0;
-    int referenceUnit = 0;
-    standard.GetScaleCalibration(referencePixel, referenceUnit);
-
-    FieldViewInput input;
-    input.fieldWidth = m_fieldBitmap.width();
-    input.fieldHeight = m_fieldBitmap.height();
-    input.hasMagnificationScale = magnification.has_value();
-    input.hasGradingScale = standard.GetScaleCount() > 0;
-    if (magnification)
-        input.fieldLength = ToMetres(float(magnification->PixelSize), magnification->Unit);
-    input.refLength = ToMetres(float(referencePixel), referenceUnit);
-    input.lineTool = m_toolMode == ToolMode::Line;
-    input.zoomFactor = m_zoomFactor;
-    input.referenceFit = m_referenceFit;
-    input.divisionValue = bar.DivisionValue;
-    input.divisionUnit = bar.DivisionUnit;
+    FieldViewInput input = FieldViewState();
+    // The geometry is the full-size picture's, whatever size it is held at.
+    input.fieldWidth = m_fieldSize.width();
+    input.fieldHeight = m_fieldSize.height();
     const FieldView view = ComputeFieldView(input);
     m_fieldMicronsPerPixel = view.fieldMicronsPerPixel;
 
@@ -210,6 +257,10 @@ void TMainForm::DrawField(bool centre)
         m_image->SetOverlay({});
     }
     m_image->SetPicture(m_fieldBitmap);
+    // A picture held smaller than it is now drawn is shown enlarged until a sharper one
+    // is decoded in the background; pictures decoded ahead follow the new drawing.
+    if (!m_placeholderShown)
+        m_fieldPictures->SetDrawnSize(DrawnFieldSize());
 
     // A picture smaller than the view is centred by the scroll box itself (its alignment).
     const AxisPlacement x = CentreAxis(m_scrollImage->viewport()->width(), view.width, centre, rememberedX);

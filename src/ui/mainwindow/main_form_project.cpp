@@ -1,15 +1,19 @@
 // The results page: the results of the current scale and the project commands.
 #include "mainwindow/main_form.h"
 #include "project/scale_results.h"
+#include "report/report_run.h"
+#include "report/results_csv.h"
 #include "prompter.h"
 #include "results/results_panel.h"
 #include <QDate>
+#include <QDir>
 #include <QTabWidget>
 
 namespace gradix {
 
 namespace {
 const QString kProjectFilter = QStringLiteral("Файл проекта (*.gwb)");
+const QString kCsvFilter = QStringLiteral("Таблица CSV (*.csv)");
 }
 
 void TMainForm::UpdateResults()
@@ -59,6 +63,27 @@ void TMainForm::LoadButtonClick()
         return;
     if (const Outcome opened = m_workspace->OpenProject(path); !opened)
         m_prompter.error(opened.message());
+}
+
+void TMainForm::ExportCsvClick()
+{
+    // Refused before the file dialog when there is nothing to export: the operator learns
+    // why at once instead of after choosing a name.
+    if (const Outcome possible = CheckResultsExport(m_workspace->Fields(), m_workspace->Standard()); !possible) {
+        m_prompter.error(possible.message());
+        return;
+    }
+    const QString folder = Paths().ProgramFolder + kReportsFolderName;
+    QDir().mkpath(folder);
+    const QString suggested = folder + QStringLiteral("/Результаты %1.csv").arg(QDate::currentDate().toString(Qt::ISODate));
+    const QString path = m_prompter.saveFile(QStringLiteral("Экспорт результатов"), suggested, kCsvFilter,
+                                             QStringLiteral("csv"));
+    if (path.isEmpty())
+        return;
+    if (const Outcome written = SaveResultsCsv(m_workspace->Fields(), m_workspace->Standard(),
+                                               CsvEncoding::Utf8WithBom, path);
+        !written)
+        m_prompter.error(written.message());
 }
 
 } // namespace gradix

@@ -39,8 +39,10 @@ void TMainForm::ToolButtonReportClick()
 
     ReportView view;
     // A placeholder stands for a field that could not be read: no field picture is shown.
+    // The report has the field's picture at its own size, also when the view holds it reduced.
     if (!m_placeholderShown)
-        view.ShownField = m_fieldBitmap;
+        view.ShownField = m_fieldBitmap.size() == m_fieldSize ? m_fieldBitmap
+                                                              : m_fieldPictures->WholePicture(m_fieldBitmapPath).image;
     view.FieldMicronsPerPixel = m_fieldMicronsPerPixel;
     view.Percent = m_results->percent();
     view.Markers = m_results->markers()->isChecked();

@@ -143,6 +143,8 @@ void ResultsPanel::buildStatPanel()
                                  QStringLiteral("Сохранение базы"), m_datBtn);
     m_loadButton = commandButton(QStringLiteral("LoadButton"), QStringLiteral("Загрузить"),
                                  QStringLiteral("Загрузка базы"), m_datBtn);
+    m_exportButton = commandButton(QStringLiteral("ExportCsvButton"), QStringLiteral("Экспорт CSV"),
+                                   QStringLiteral("Выгрузка таблицы полей и результатов в файл CSV"), m_datBtn);
     setFieldButtonsEnabled(false);
 
     auto *buttons = new QVBoxLayout(m_datBtn);
@@ -154,6 +156,7 @@ void ResultsPanel::buildStatPanel()
     buttons->addWidget(m_clearButton);
     buttons->addWidget(m_saveButton);
     buttons->addWidget(m_loadButton);
+    buttons->addWidget(m_exportButton);
 
     auto *row = new QHBoxLayout(m_statPanel);
     row->setContentsMargins(0, 0, 0, 0);
@@ -167,6 +170,7 @@ void ResultsPanel::buildStatPanel()
     connect(m_clearButton, &QPushButton::clicked, this, &ResultsPanel::clearClicked);
     connect(m_saveButton, &QPushButton::clicked, this, &ResultsPanel::saveClicked);
     connect(m_loadButton, &QPushButton::clicked, this, &ResultsPanel::loadClicked);
+    connect(m_exportButton, &QPushButton::clicked, this, &ResultsPanel::exportClicked);
 }
 
 int ResultsPanel::TableClientWidth(const QTableWidget *table)
@@ -186,6 +190,7 @@ void ResultsPanel::setFieldButtonsEnabled(bool enabled)
 {
     m_clearButton->setEnabled(enabled);
     m_saveButton->setEnabled(enabled);
+    m_exportButton->setEnabled(enabled);
 }
 
 void ResultsPanel::MarkersClick(bool checked)

@@ -34,7 +34,7 @@ public:
     void ShowResults(const ScaleResults &results);
 
     bool percent() const;
-    // "Очистка" and "Сохранить" follow the field list.
+    // "Очистка", "Сохранить" and "Экспорт CSV" follow the field list.
     void setFieldButtonsEnabled(bool enabled);
     // The histogram as high as the reference view; the table as wide as the page less the
     // buttons panel and 3, its column 0 as wide as its client area less 40 and 10.
@@ -54,6 +54,7 @@ public:
     QPushButton *clearButton() const { return m_clearButton; }
     QPushButton *saveButton() const { return m_saveButton; }
     QPushButton *loadButton() const { return m_loadButton; }
+    QPushButton *exportButton() const { return m_exportButton; }
 
     // Axis labels must be distinct for a category axis; repeated names get trailing spaces
     // so that every bar keeps its own label.
@@ -65,6 +66,7 @@ signals:
     void clearClicked();
     void saveClicked();
     void loadClicked();
+    void exportClicked(); // "Экспорт CSV": the field table and results to a CSV file
     void percentToggled();
 
 private:
@@ -85,6 +87,7 @@ private:
     QPushButton *m_clearButton = nullptr;
     QPushButton *m_saveButton = nullptr;
     QPushButton *m_loadButton = nullptr;
+    QPushButton *m_exportButton = nullptr;
 };
 
 } // namespace gradix

@@ -1,0 +1,65 @@
+// The start sequence of the workstation, shared by the program and its start-up benchmark.
+#include "app/workstation.h"
+
+#include "app/gradix_application.h"
+#include "app/qt_translations.h"
+#include "app/start_form.h"
+#include "app/termination_signals.h"
+#include "mainwindow/main_form.h"
+#include "qt_prompter.h"
+#include "workspace/working_folder.h"
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QWindow>
+#include <exception>
+#include <memory>
+
+namespace gradix {
+
+int RunWorkstation(GradixApplication &app, VideoSource *videoSource)
+{
+    installQtTranslations(app);
+    try {
+        TStartForm splash;
+        splash.show();
+        // Map and paint the splash before the long start sequence, which does not return to
+        // the event loop.
+        QElapsedTimer waited;
+        waited.start();
+        do
+            app.processEvents(QEventLoop::AllEvents, 20);
+        while (!(splash.windowHandle() && splash.windowHandle()->isExposed()) && waited.elapsed() < 500);
+        splash.SetProgress(10);
+
+        QtPrompter prompter(&splash);
+        const QString folder = WorkingFolder();
+        auto form = std::make_unique<TMainForm>(
+            folder, app.arguments().mid(1), prompter, [&splash](int percent) { splash.SetProgress(percent); });
+        prompter.setParentWidget(form.get());
+        if (videoSource)
+            form->SetVideoSource(*videoSource);
+
+        splash.SetProgress(100);
+        splash.hide();
+        splash.close();
+
+        // Without a window manager (a bare X server) maximising does nothing: fill the
+        // screen's available area first so the window looks the same there.
+        if (const QScreen *screen = form->screen())
+            form->setGeometry(screen->availableGeometry());
+        form->showMaximized();
+
+        // A termination request closes the window like the operator would, so its close
+        // sequence writes the workspace.
+        TerminationSignals termination;
+        QObject::connect(&termination, &TerminationSignals::terminationRequested, form.get(), &QWidget::close);
+        return app.exec();
+    } catch (const std::exception &e) {
+        GradixApplication::ShowExceptionBox(QString::fromUtf8(e.what()));
+    } catch (...) {
+        GradixApplication::ShowExceptionBox(QStringLiteral("Непредвиденная ошибка."));
+    }
+    return 1;
+}
+
+} // namespace gradix
