@@ -27,6 +27,14 @@ public:
     virtual QStringList openFiles(const QString &title, const QString &folder, const QString &filter) = 0;
     virtual QString saveFile(const QString &title, const QString &suggestedPath, const QString &filter,
                              const QString &defaultSuffix) = 0;
+    // A save choice that also tells which entry of `filter` (1-based) the operator chose:
+    // `filterIndex` names the entry shown first and receives the chosen one. Empty when
+    // cancelled (the index is then left as it was).
+    virtual QString saveFileWithFilter(const QString &title, const QString &suggestedPath, const QString &filter,
+                                       int & /*filterIndex*/)
+    {
+        return saveFile(title, suggestedPath, filter, QString());
+    }
     // A colour; invalid when cancelled.
     virtual QColor chooseColor(const QColor &initial) = 0;
 };

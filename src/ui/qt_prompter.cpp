@@ -104,6 +104,18 @@ QString QtPrompter::saveFile(const QString &title, const QString &suggestedPath,
     return runFileDialog(FileChoice::Save, title, suggestedPath, filter, defaultSuffix).value(0);
 }
 
+QString QtPrompter::saveFileWithFilter(const QString &title, const QString &suggestedPath, const QString &filter,
+                                      int &filterIndex)
+{
+    const auto dialog = buildFileDialog(FileChoice::Save, title, suggestedPath, filter, QString(), m_parent);
+    const QStringList filters = filter.split(QStringLiteral(";;"));
+    if (filterIndex >= 1 && filterIndex <= filters.size()) dialog->selectNameFilter(filters[filterIndex - 1]);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return QString();
+    const int chosen = int(filters.indexOf(dialog->selectedNameFilter()));
+    if (chosen >= 0) filterIndex = chosen + 1;
+    return dialog->selectedFiles().value(0);
+}
+
 QColor QtPrompter::chooseColor(const QColor &initial)
 {
     return QColorDialog::getColor(initial, m_parent, QString(), QColorDialog::DontUseNativeDialog);

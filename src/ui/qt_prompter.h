@@ -38,6 +38,8 @@ public:
     QStringList openFiles(const QString &title, const QString &folder, const QString &filter) override;
     QString saveFile(const QString &title, const QString &suggestedPath, const QString &filter,
                      const QString &defaultSuffix) override;
+    QString saveFileWithFilter(const QString &title, const QString &suggestedPath, const QString &filter,
+                               int &filterIndex) override;
     QColor chooseColor(const QColor &initial) override;
 
 private:

@@ -82,6 +82,14 @@ ScriptedPrompter &ScriptedPrompter::expectSaveFile(const QString &answer, const 
     return queue(e);
 }
 
+ScriptedPrompter &ScriptedPrompter::expectSaveFileWithFilter(const QString &answer, int filterIndex, const QString &title)
+{
+    Expectation e{Kind::SaveFile, title, {}};
+    e.files = QStringList{answer};
+    e.filterIndex = filterIndex;
+    return queue(e);
+}
+
 ScriptedPrompter &ScriptedPrompter::expectColor(const QColor &answer)
 {
     Expectation e(Kind::Color);
@@ -145,6 +153,17 @@ QString ScriptedPrompter::saveFile(const QString &title, const QString &suggeste
                                    const QString &defaultSuffix)
 {
     return take({Kind::SaveFile, title, {}, suggestedPath, filter, defaultSuffix}).files.value(0);
+}
+
+QString ScriptedPrompter::saveFileWithFilter(const QString &title, const QString &suggestedPath, const QString &filter,
+                                            int &filterIndex)
+{
+    Call call{Kind::SaveFile, title, {}, suggestedPath, filter, {}};
+    call.filterIndex = filterIndex;
+    const Expectation e = take(call);
+    const QString answer = e.files.value(0);
+    if (!answer.isEmpty() && e.filterIndex > 0) filterIndex = e.filterIndex;
+    return answer;
 }
 
 QColor ScriptedPrompter::chooseColor(const QColor &initial)

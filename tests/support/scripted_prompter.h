@@ -32,6 +32,7 @@ public:
         QString filter;
         QString defaultSuffix;
         QColor initialColor;
+        int filterIndex = 0; // the entry a filtered save dialog showed first
     };
 
     ScriptedPrompter() = default;
@@ -47,6 +48,8 @@ public:
     ScriptedPrompter &expectOpenFile(const QString &answer, const QString &title = {});
     ScriptedPrompter &expectOpenFiles(const QStringList &answer, const QString &title = {});
     ScriptedPrompter &expectSaveFile(const QString &answer, const QString &title = {});
+    // A save choice answered with a file and the 1-based entry of the filter chosen.
+    ScriptedPrompter &expectSaveFileWithFilter(const QString &answer, int filterIndex, const QString &title = {});
     ScriptedPrompter &expectColor(const QColor &answer);
 
     const std::vector<Call> &calls() const { return m_calls; }
@@ -66,6 +69,8 @@ public:
     QStringList openFiles(const QString &title, const QString &folder, const QString &filter) override;
     QString saveFile(const QString &title, const QString &suggestedPath, const QString &filter,
                      const QString &defaultSuffix) override;
+    QString saveFileWithFilter(const QString &title, const QString &suggestedPath, const QString &filter,
+                               int &filterIndex) override;
     QColor chooseColor(const QColor &initial) override;
 
 private:
@@ -77,6 +82,7 @@ private:
         bool yes = false;
         QStringList files;
         QColor color;
+        int filterIndex = 0; // 0: the index is left as it was
     };
 
     ScriptedPrompter &queue(Expectation e);
