@@ -12,6 +12,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -169,8 +170,17 @@ private slots:
         for (auto it = needed.globalMatch(headers); it.hasNext();) dependencies << it.next().captured(1);
         // Nothing but the C library and its mathematics.
         QVERIFY(dependencies.contains(QStringLiteral("libm.so.6")));
-        for (const QString &dependency : dependencies)
+        for (const QString &dependency : dependencies) {
+#ifdef MENSURA_SANITIZED
+            // A sanitized build also needs the sanitizers' run-time libraries and what they
+            // are linked with.
+            static const QStringList sanitizerRunTime = {"libasan.", "libubsan.", "libclang_rt.", "libstdc++.", "libgcc_s."};
+            if (std::any_of(sanitizerRunTime.begin(), sanitizerRunTime.end(),
+                            [&dependency](const QString &prefix) { return dependency.startsWith(prefix); }))
+                continue;
+#endif
             QVERIFY2(dependency == QLatin1String("libm.so.6") || dependency == QLatin1String("libc.so.6"), qPrintable(dependency));
+        }
 
         // Defined dynamic symbols only (undefined ones are marked *UND*).
         const QString symbols = run(objdump, {QStringLiteral("-T"), libraryPath()}).value_or(QString());
@@ -200,6 +210,10 @@ private slots:
     // pkg-config, builds without warnings and gets the same numbers.
     void installedAndUsedFromC()
     {
+#ifdef MENSURA_SANITIZED
+        QSKIP("a sanitized library needs the sanitizers' run-time in the program that loads it: "
+              "the plain C program is built against ordinary builds only");
+#endif
         const QString pkgConfig = QStandardPaths::findExecutable(QStringLiteral("pkg-config"));
         if (pkgConfig.isEmpty()) QSKIP("pkg-config is not installed");
         QTemporaryDir prefix;
