@@ -19,7 +19,7 @@
 #include <QFile>
 #include <QScrollArea>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QAbstractItemView>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <benchmark/benchmark.h>
@@ -193,7 +193,7 @@ void BM_ShowFieldOverRawDecode(benchmark::State &state)
     Workspace &w = Shared();
     Window window(w.folder);
     window.Find<QTabWidget>("AnalizMode")->setCurrentIndex(1);
-    QTableWidget *list = window.Find<QTableWidget>("ListIm");
+    QAbstractItemView *list = window.Find<QAbstractItemView>("ListIm");
     std::vector<QByteArray> bytes;
     for (const QString &f : w.fields) {
         QFile file(f);
@@ -245,7 +245,7 @@ void ChooseScales(benchmark::State &state, bool cold)
     Workspace &w = Shared();
     Window window(w.folder);
     window.Find<QTabWidget>("AnalizMode")->setCurrentIndex(1);
-    QTableWidget *scales = window.Find<QTableWidget>("ScalList");
+    QAbstractItemView *scales = window.Find<QAbstractItemView>("ScalList");
     int row = scales->currentIndex().row();
     int generation = 0;
     Clock::duration total{};
