@@ -41,10 +41,12 @@ namespace {
 // all are kept: the pictures a field view lets go of when it moves on.
 class PixelMemoryPool {
 public:
+    // Never destroyed: a picture let go during the program's exit still finds the pool,
+    // and the kept buffers stay reachable rather than lost.
     static PixelMemoryPool &instance()
     {
-        static PixelMemoryPool pool;
-        return pool;
+        static PixelMemoryPool *const pool = new PixelMemoryPool;
+        return *pool;
     }
 
     void *take(size_t bytes)
