@@ -1,5 +1,7 @@
 #include "report_command.h"
 
+#include "project_arguments.h"
+
 #include "formats/file_names.h"
 #include "formats/image_io.h"
 #include "measure/magnification_scales.h"
@@ -56,61 +58,6 @@ public:
     QColor chooseColor(const QColor &) override { return QColor(); }
 };
 
-struct ReportArguments {
-    QString project;
-    std::map<QString, QString> options; // without the leading "--"
-};
-
-// PROJECT and "--name VALUE" or "--name=VALUE" options, each at most once.
-bool parseArguments(const QStringList &arguments, ReportArguments &parsed, QString &fault)
-{
-    static const QStringList known{QStringLiteral("workdir"), QStringLiteral("out"), QStringLiteral("title"),
-                                   QStringLiteral("sections"), QStringLiteral("signature")};
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments[i];
-        if (argument.startsWith(QLatin1String("--"))) {
-            QString name = argument.mid(2);
-            QString value;
-            const int equals = name.indexOf(QLatin1Char('='));
-            if (equals >= 0) {
-                value = name.mid(equals + 1);
-                name.truncate(equals);
-            } else if (i + 1 < arguments.size()) {
-                value = arguments[++i];
-            } else {
-                fault = QStringLiteral("%1 needs a value").arg(argument);
-                return false;
-            }
-            if (!known.contains(name)) {
-                fault = QStringLiteral("unknown option --%1").arg(name);
-                return false;
-            }
-            if (parsed.options.count(name)) {
-                fault = QStringLiteral("--%1 is given twice").arg(name);
-                return false;
-            }
-            parsed.options[name] = value;
-        } else if (argument.size() > 1 && argument.startsWith(QLatin1Char('-'))) {
-            fault = QStringLiteral("unknown option %1").arg(argument);
-            return false;
-        } else if (parsed.project.isEmpty() && !argument.isEmpty()) {
-            parsed.project = argument;
-        } else {
-            fault = argument.isEmpty() ? QStringLiteral("an empty file name")
-                                       : QStringLiteral("one project file only (%1 is one too many)").arg(argument);
-            return false;
-        }
-    }
-    if (parsed.project.isEmpty()) {
-        fault = QStringLiteral("no project file given");
-        return false;
-    }
-    if (!parsed.options.count(QStringLiteral("workdir")) || parsed.options[QStringLiteral("workdir")].isEmpty()) {
-        fault = QStringLiteral("--workdir DIR is required");
-        return false;
-    }
-    return true;
-}
 
 bool parseSections(const QString &list, ReportSettings &options, QString &fault)
 {
@@ -148,9 +95,12 @@ QString ReportUsageText()
 
 CommandResult RunReportCommand(const QStringList &arguments)
 {
-    ReportArguments args;
+    ProjectArguments args;
     QString fault;
-    if (!parseArguments(arguments, args, fault))
+    if (!ParseProjectArguments(arguments,
+                               {QStringLiteral("workdir"), QStringLiteral("out"), QStringLiteral("title"),
+                                QStringLiteral("sections"), QStringLiteral("signature")},
+                               EmptyValues::Allowed, args, fault))
         return usageError(fault);
     const auto option = [&args](const char *name) -> const QString * {
         const auto it = args.options.find(QLatin1String(name));

@@ -44,12 +44,12 @@ TfrmVideoQuality::TfrmVideoQuality(VideoSource &source, Prompter &prompter, cons
     auto *layout = new QVBoxLayout(this);
     QGroupBox *panels[2] = {new QGroupBox(this), new QGroupBox(this)};
     QGridLayout *grids[2] = {new QGridLayout(panels[0]), new QGridLayout(panels[1])};
-    for (const RowSpec &spec : Rows) {
-        QWidget *panel = panels[spec.upper ? 0 : 1];
-        QGridLayout *grid = grids[spec.upper ? 0 : 1];
-        const QString caption = PictureSettingName(spec.setting);
-        const QString name = QString::fromLatin1(spec.name);
-        Row &row = m_rows[size_t(spec.setting)];
+    for (const RowSpec &rowSpec : Rows) {
+        QWidget *panel = panels[rowSpec.upper ? 0 : 1];
+        QGridLayout *grid = grids[rowSpec.upper ? 0 : 1];
+        const QString caption = PictureSettingName(rowSpec.setting);
+        const QString name = QString::fromLatin1(rowSpec.name);
+        Row &row = m_rows[size_t(rowSpec.setting)];
         auto *label = new QLabel(caption, panel);
         label->setAccessibleName(caption);
         row.slider = new QSlider(Qt::Horizontal, panel);
@@ -65,7 +65,7 @@ TfrmVideoQuality::TfrmVideoQuality(VideoSource &source, Prompter &prompter, cons
         grid->addWidget(row.slider, r, 1);
         grid->addWidget(row.button, r, 2);
         grid->addWidget(row.box, r, 3);
-        const PictureSetting s = spec.setting;
+        const PictureSetting s = rowSpec.setting;
         connect(row.slider, &QSlider::valueChanged, this, [this, s] { OnSetValue(s); });
         connect(row.box, &QCheckBox::clicked, this, [this, s] { OnSetValue(s); });
         connect(row.button, &QPushButton::clicked, this, [this, s] { OnSetDefault(s); });
@@ -114,7 +114,7 @@ void TfrmVideoQuality::showEvent(QShowEvent *event)
 void TfrmVideoQuality::RefreshRows()
 {
     m_updating = true;
-    for (const RowSpec &spec : Rows) BindRow(spec.setting);
+    for (const RowSpec &rowSpec : Rows) BindRow(rowSpec.setting);
     m_updating = false;
 }
 
