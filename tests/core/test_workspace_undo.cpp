@@ -44,8 +44,9 @@ struct State {
     ProjectSnapshot disk;
 };
 
-State Capture(const Workspace &w)
+State Capture(Workspace &w)
 {
+    w.WaitForKeptProject();
     FieldContainer written;
     if (!written.LoadFromFile(w.Paths().ProjectPath).ok())
         return {TakeProjectSnapshot(w.Fields()), ProjectSnapshot{QStringLiteral("<unreadable>"), {}, -1}};

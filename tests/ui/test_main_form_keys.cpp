@@ -145,8 +145,10 @@ private slots:
         QVERIFY(FindControl<ReferenceStrip>(bench.form.get(), "ScrollBut")->Button(reference)->isChecked());
         QCOMPARE(FindControl<QComboBox>(bench.form.get(), "ImageList")->currentText(),
                  QStringLiteral("Б%1").arg(reference + 1));
-        // The project on disk is the one in memory.
+        // The project on disk is the one in memory, once its background write is done.
+        space.WaitForKeptProject();
         FieldContainer written;
+        space.WaitForKeptProject();
         QVERIFY(written.LoadFromFile(bench.dir.path() + "/Data/data.gwb").ok());
         QCOMPARE(ValuesOf(written, 0), values);
         QVERIFY2(bench.prompter.problems().isEmpty(), qPrintable(bench.prompter.problems().join('\n')));
@@ -239,6 +241,7 @@ private slots:
         QVERIFY(!FindControl<QTableView>(bench.form.get(), "ListIm")->isHidden());
         QVERIFY(FindControl<QPushButton>(bench.form.get(), "SetBall")->isEnabled());
         FieldContainer written;
+        space.WaitForKeptProject();
         QVERIFY(written.LoadFromFile(bench.dir.path() + "/Data/data.gwb").ok());
         QCOMPARE(ValuesOf(written, 0), QStringLiteral("3 2 0"));
         QVERIFY2(bench.prompter.problems().isEmpty(), qPrintable(bench.prompter.problems().join('\n')));
