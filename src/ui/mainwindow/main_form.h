@@ -37,6 +37,8 @@ class TCupMaster;
 class TfrmVideoQuality;
 class VideoSource;
 class ReferenceStrip;
+class ScanController;
+class ScannerBackend;
 class StandardEditor;
 class TAboutDlg;
 class TAdImageForm;
@@ -103,6 +105,20 @@ public:
     TfrmVideoQuality *VideoQuality() const { return m_frmVideoQuality; }
     const QString &CaptureFramePath() const { return m_captureFramePath; }
     int CaptureFormat() const { return m_captureFormat; }
+
+    // --- scanning ---
+    // The scanners the scan button reaches (the program's SANE backend). Creates the scan
+    // controller and enables ScanerBnt and its menu. Called once; later calls are ignored.
+    void SetScanner(std::shared_ptr<ScannerBackend> backend);
+    // ScanerBnt: pages of the chosen scanner become fields through the workspace while the
+    // window is disabled; returns at once, the pages arrive as they are read.
+    void ScanerBntClick();
+    // The scan menu: «Выбор сканера», "Сохранить как...", "Автонумерация".
+    void ScannerChoiceClick();
+    void SaveScanAsClick();
+    void AutoNumClick();
+    // Null until SetScanner; tests answer its questions through it.
+    ScanController *Scanner() const { return m_scanner; }
 
     // --- the automatic report ---
     // "Автотчет": proposes the title "<Стандарт> <Название>" of the selected standard,
@@ -376,6 +392,9 @@ private:
     ShowDialog<TCupMaster> m_showCupMaster;
     QString m_captureFramePath;
     int m_captureFormat = 2;
+
+    // scanning: the controller keeps the naming of scanned pages for the run of the program
+    ScanController *m_scanner = nullptr;
 
     ShowDialog<TSetupReport> m_showSetupReport;
     std::unique_ptr<ReportViewer> m_reportViewer = std::make_unique<DesktopReportViewer>();
