@@ -10,6 +10,7 @@
 #include "workspace/zoom_levels.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 
@@ -299,6 +300,37 @@ void Workspace::ChooseReference(int position)
     emit referenceChanged();
 }
 
+bool Workspace::ChooseListedReference(int position)
+{
+    if (std::find(m_listedReferences.begin(), m_listedReferences.end(), position) == m_listedReferences.end())
+        return false;
+    if (position != CurrentReference())
+        ChooseReference(position);
+    return true;
+}
+
+bool Workspace::StepReference(int step)
+{
+    if (m_listedReferences.empty() || step == 0)
+        return false;
+    const int current = CurrentReference();
+    // The listed position the current reference is, or would be, at: a current reference
+    // without a picture steps to its nearest listed neighbour.
+    const auto at = std::lower_bound(m_listedReferences.begin(), m_listedReferences.end(), current);
+    int index = int(at - m_listedReferences.begin());
+    const bool listed = at != m_listedReferences.end() && *at == current;
+    if (step > 0)
+        index += listed ? step : step - 1;
+    else
+        index += step;
+    index = std::clamp(index, 0, int(m_listedReferences.size()) - 1);
+    const int position = m_listedReferences[size_t(index)];
+    if (position == current)
+        return false;
+    ChooseReference(position);
+    return true;
+}
+
 // ---------------------------------------------------------------- fields
 
 QString Workspace::CurrentFieldPath() const
@@ -420,6 +452,19 @@ bool Workspace::Assign()
         m_fields->SetCurrentField(row + 1);
         emit currentFieldChanged();
     }
+    KeepProject();
+    return true;
+}
+
+bool Workspace::ClearCurrentValue()
+{
+    if (FieldCount() <= 0 || !HasScales() || !ProjectMatchesStandard())
+        return false;
+    const int scale = m_standard.GetCurrentScaleIndex();
+    if (m_fields->GetValue(CurrentField(), scale) == 0)
+        return false;
+    m_fields->SetValue(scale, 0);
+    emit valuesChanged();
     KeepProject();
     return true;
 }

@@ -103,6 +103,12 @@ public:
     // The current reference when its file exists (an item of the reference list), else −1.
     int ChosenReference() const;
     void ChooseReference(int position);
+    // Chooses the reference at `position` when its picture exists (it is an item of the
+    // reference list); false otherwise, and nothing changes.
+    bool ChooseListedReference(int position);
+    // Chooses the listed reference `step` items after (or before, when negative) the
+    // current one, stopping at the ends; false when nothing changed.
+    bool StepReference(int step);
 
     // --- fields ---
     int FieldCount() const { return m_fields->Count(); }
@@ -130,6 +136,9 @@ public:
     // another standard are discarded), stores the current reference as the current field's
     // value for the current scale and moves to the next field. False when nothing was done.
     bool Assign();
+    // Del on a field: the current field's value for the current scale becomes "-". False
+    // when there is nothing to clear (no value, or the values belong to another standard).
+    bool ClearCurrentValue();
     // "Очистить": asks, then clears the current scale's values of every field.
     bool ClearScale();
     // The value column of the field list for the current scale, one text per field.

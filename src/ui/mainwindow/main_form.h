@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -21,6 +22,7 @@ class QLabel;
 class QProgressDialog;
 class QPushButton;
 class QScrollArea;
+class QShortcut;
 class QSplitter;
 class QTableView;
 class QTabWidget;
@@ -265,6 +267,12 @@ private:
     void RebuildImageStrip();
     void ShowChosenReference();
 
+    // grading from the keyboard on the «Эталоны» page (main_form_keys.cpp)
+    void BuildGradingKeys();
+    void EnableGradingKeys();
+    void StepField(int step);
+    void AssignFromKeyboard();
+
     // standards and scales
     void ImageButtonClick(int index);
     void ImageListChange(int item);
@@ -314,6 +322,7 @@ private:
     ToolMode m_toolMode = ToolMode::Pointer;
     bool m_referenceShown = false;         // the reference view shows m_referenceBitmap
     bool m_gridRowsFromCode = false;
+    std::vector<QShortcut *> m_gradingKeys;
     PressGuard m_setBallPress;
     PressGuard m_remButtonPress;
     bool m_created = false;
