@@ -144,7 +144,8 @@ private slots:
         QVERIFY(FindControl<ReferenceStrip>(bench.form.get(), "ScrollBut")->Button(reference)->isChecked());
         QCOMPARE(FindControl<QComboBox>(bench.form.get(), "ImageList")->currentText(),
                  QStringLiteral("Б%1").arg(reference + 1));
-        // The project on disk is the one in memory.
+        // The project on disk is the one in memory, once its background write is done.
+        space.WaitForKeptProject();
         FieldContainer written;
         QVERIFY(written.LoadFromFile(bench.dir.path() + "/Data/data.gwb").ok());
         QCOMPARE(ValuesOf(written, 0), values);

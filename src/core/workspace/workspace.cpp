@@ -1,6 +1,7 @@
 #include "workspace/workspace.h"
 
 #include "formats/atomic_file.h"
+#include "formats/background_file_writer.h"
 #include "formats/file_names.h"
 #include "measure/scale_matching.h"
 #include "project/grading.h"
@@ -21,10 +22,13 @@ Workspace::Workspace(const WorkspacePaths &paths, Prompter &prompter, WorkspaceM
       m_paths(paths),
       m_prompter(prompter),
       m_mode(mode),
+      m_projectWriter(new BackgroundFileWriter({}, this)),
       m_fields(std::make_unique<FieldContainer>()),
       m_zoomIndex(DefaultZoomItem)
 {
     m_standard.SetFolder(m_paths.StencilFolder);
+    connect(m_projectWriter, &BackgroundFileWriter::written, this,
+            [this](const QString &, const Outcome &written) { projectKept(written); });
 }
 
 Workspace::~Workspace() = default;
@@ -59,6 +63,7 @@ void Workspace::Finish()
 {
     if (m_mode == WorkspaceMode::ReadOnly)
         return;
+    WaitForKeptProject();
     // Files refused at start are about to be replaced by the workspace: their bytes are
     // kept beside them for whoever can mend them, and are never written over unkept.
     Outcome projectKept;
@@ -530,7 +535,7 @@ Outcome Workspace::SaveScaleBarSettings()
 
 // ---------------------------------------------------------------- the project file
 
-Outcome Workspace::SaveProject(const QString &path)
+void Workspace::fillProjectHeader()
 {
     ProjectHeader &header = m_fields->Header();
     header.FieldCount = m_fields->Count();
@@ -543,6 +548,13 @@ Outcome Workspace::SaveProject(const QString &path)
     header.PixelSize = pixelSize;
     header.Unit = unit;
     header.ZoomIndex = m_zoomIndex;
+}
+
+Outcome Workspace::SaveProject(const QString &path)
+{
+    // A kept copy still on its way to disk must not land after this one.
+    WaitForKeptProject();
+    fillProjectHeader();
     return m_fields->SaveToFile(path);
 }
 
@@ -559,7 +571,22 @@ void Workspace::KeepProject()
         }
         m_projectRefused = false;
     }
-    const Outcome written = SaveProject(m_paths.ProjectPath);
+    fillProjectHeader();
+    Result<QByteArray> bytes = m_fields->FileBytes(m_paths.ProjectPath);
+    if (!bytes) {
+        projectKept(bytes.outcome());
+        return;
+    }
+    m_projectWriter->Write(m_paths.ProjectPath, std::move(bytes.value()));
+}
+
+void Workspace::WaitForKeptProject()
+{
+    m_projectWriter->Wait();
+}
+
+void Workspace::projectKept(const Outcome &written)
+{
     if (!written && !m_keepFailureReported)
         m_prompter.error(written.message());
     m_keepFailureReported = !written;
@@ -580,6 +607,8 @@ Outcome Workspace::SaveProjectAs(const QString &path)
 
 Outcome Workspace::OpenProject(const QString &path)
 {
+    // What the operator did to the project being replaced is on disk first.
+    WaitForKeptProject();
     // Read into a container of its own first: a refused file changes nothing.
     auto loaded = std::make_unique<FieldContainer>();
     bool missing = false;
