@@ -148,7 +148,6 @@ private slots:
         // The project on disk is the one in memory, once its background write is done.
         space.WaitForKeptProject();
         FieldContainer written;
-        space.WaitForKeptProject();
         QVERIFY(written.LoadFromFile(bench.dir.path() + "/Data/data.gwb").ok());
         QCOMPARE(ValuesOf(written, 0), values);
         QVERIFY2(bench.prompter.problems().isEmpty(), qPrintable(bench.prompter.problems().join('\n')));
