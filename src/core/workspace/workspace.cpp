@@ -653,8 +653,12 @@ QString Workspace::SuggestedProjectPath(const QDate &today) const
 Outcome Workspace::SaveProjectAs(const QString &path)
 {
     const Outcome written = SaveProject(path);
-    if (written)
+    if (written) {
         ++m_saveCounter;
+        m_undo.setClean();
+        m_projectFile = path;
+        emit projectFileChanged();
+    }
     return written;
 }
 
@@ -673,6 +677,9 @@ Outcome Workspace::OpenProject(const QString &path)
     m_fields = std::move(loaded);
     // The steps kept for undo belong to the project that was open.
     m_undo.clear();
+    const bool workingProject = QFileInfo(path).absoluteFilePath() == QFileInfo(m_paths.ProjectPath).absoluteFilePath();
+    m_projectFile = workingProject ? QString() : path;
+    emit projectFileChanged();
     const ProjectHeader header = m_fields->Header();
     SetZoomIndex(header.ZoomIndex);
     m_magnificationItem =

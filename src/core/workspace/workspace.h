@@ -173,6 +173,9 @@ public:
     // --- the project file ---
     // Restores the workspace from a project file; a refused file changes nothing.
     Outcome OpenProject(const QString &path);
+    // The project file opened or saved last by the operator; empty while the project is
+    // the working one of Data/ alone. Changes since then are the undo stack's unclean state.
+    const QString &ProjectFile() const { return m_projectFile; }
     // Writes the project with the header filled from the workspace.
     Outcome SaveProject(const QString &path);
     // "Сохранить": the proposed file in GWBase/, numbered by the saves of this session.
@@ -200,6 +203,7 @@ signals:
     void valuesChanged();        // values or the binding changed: value texts and results follow
     void magnificationChanged(); // another magnification scale, or the table changed
     void zoomChanged();          // another item of the zoom list
+    void projectFileChanged();   // another project file opened or saved
 
 private:
     // Reads the standard of the list's `row`; conversion failures of an old file are shown.
@@ -237,6 +241,7 @@ private:
     int m_zoomIndex;
     bool m_scaleBarVisible = false;
     int m_saveCounter = 1;
+    QString m_projectFile;
 
     bool m_projectRefused = false;      // Data/data.gwb was refused at start
     bool m_scalesRefused = false;       // Data/data.mst was refused at start

@@ -61,7 +61,6 @@ TMainForm::TMainForm(const QString &programFolder, const QStringList &arguments,
     resize(1039, 664);
     move(0, 0);
 
-    BuildMenuBar();
     BuildToolBar();
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("ClientArea"));
@@ -70,6 +69,7 @@ TMainForm::TMainForm(const QString &programFolder, const QStringList &arguments,
     BuildAnalizMode();
     ConnectHandlers();
     BuildGradingKeys();
+    BuildMenuBar();
     connect(m_fieldPictures.get(), &FieldPictureSource::sharperPicture, this, &TMainForm::TakeSharperField);
     ConnectWorkspace();
     CreateDialogs();

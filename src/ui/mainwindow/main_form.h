@@ -3,6 +3,7 @@
 #include "mainwindow/press_guard.h"
 #include "report/report_viewer.h"
 #include "standards/thumbnail_cache.h"
+#include "workspace/recent_projects.h"
 #include "workspace/workspace.h"
 #include "formats/image_io.h"
 #include "project/field_picture_source.h"
@@ -15,7 +16,9 @@
 #include <optional>
 #include <vector>
 
+class QAbstractButton;
 class QAction;
+class QMenu;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -269,6 +272,10 @@ private:
 
     // the menu bar (main_form_menu.cpp)
     void BuildMenuBar();
+    void RememberRecentProject(const QString &path);
+    void FillRecentMenu();
+    void OpenRecentProject(const QString &path);
+    void UpdateTitle();
 
     // grading from the keyboard on the «Эталоны» page (main_form_keys.cpp)
     void BuildGradingKeys();
@@ -328,6 +335,8 @@ private:
     std::vector<QShortcut *> m_gradingKeys;
     QAction *m_undoAction = nullptr;
     QAction *m_redoAction = nullptr;
+    QMenu *m_recentMenu = nullptr;
+    RecentProjects m_recentProjects;
     PressGuard m_setBallPress;
     PressGuard m_remButtonPress;
     bool m_created = false;

@@ -1,9 +1,19 @@
 // The menu bar: the tool bar's commands with the usual shortcuts, undo and redo naming
-// the step they take back or do again.
+// the step they take back or do again, the recent projects, and the project's name in
+// the window title.
 #include "mainwindow/main_form.h"
+#include "gradix_version.h"
+#include "prompter.h"
+#include "results/results_panel.h"
+#include "workspace/recent_projects.h"
 #include <QAction>
+#include <QEvent>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QToolButton>
 #include <QUndoStack>
 
 namespace gradix {
@@ -16,6 +26,32 @@ QString StepText(const QString &verb, const QString &step)
     return step.isEmpty() ? verb : verb + QStringLiteral(": ") + step;
 }
 
+// Keeps a menu entry enabled (and checked) with the button it presses, also while the
+// menu is closed, so its shortcut acts exactly when the button could be pressed.
+class EntryFollowsButton : public QObject {
+public:
+    EntryFollowsButton(QAction *action, QAbstractButton *button) : QObject(action), m_action(action), m_button(button)
+    {
+        button->installEventFilter(this);
+        m_action->setEnabled(button->isEnabled());
+        m_action->setCheckable(button->isCheckable());
+        m_action->setChecked(button->isChecked());
+        connect(button, &QAbstractButton::toggled, action, &QAction::setChecked);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_button && event->type() == QEvent::EnabledChange)
+            m_action->setEnabled(m_button->isEnabled());
+        return false;
+    }
+
+private:
+    QAction *m_action;
+    QAbstractButton *m_button;
+};
+
 } // namespace
 
 void TMainForm::BuildMenuBar()
@@ -23,6 +59,50 @@ void TMainForm::BuildMenuBar()
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu"));
     bar->setAccessibleName(QStringLiteral("Главное меню"));
+
+    // An entry that presses a button of the window: it does exactly what the button does
+    // and is enabled with it.
+    const auto entry = [this](QMenu *menu, const char *name, const QString &text, QAbstractButton *button,
+                              const QList<QKeySequence> &keys = {}) {
+        QAction *action = menu->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcuts(keys);
+        connect(action, &QAction::triggered, button, [action, button] {
+            button->click();
+            // A checked tool stays checked when chosen again, whatever the entry did.
+            if (action->isCheckable())
+                action->setChecked(button->isChecked());
+        });
+        new EntryFollowsButton(action, button);
+        return action;
+    };
+    const auto key = [](QKeyCombination combination) { return QList<QKeySequence>{QKeySequence(combination)}; };
+
+    QMenu *file = bar->addMenu(QStringLiteral("&Файл"));
+    file->setObjectName(QStringLiteral("FileMenu"));
+    entry(file, "OpenFieldsAction", QStringLiteral("Открыть изображение…"), m_addButton, key(Qt::CTRL | Qt::Key_O));
+    entry(file, "CloseFieldAction", QStringLiteral("Закрыть изображение"), m_remButton, key(Qt::CTRL | Qt::Key_W));
+    entry(file, "CloseAllFieldsAction", QStringLiteral("Закрыть все изображения…"), m_remAllButton);
+    file->addSeparator();
+    entry(file, "LoadProjectAction", QStringLiteral("Загрузить проект…"), m_results->loadButton(),
+          key(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    entry(file, "SaveProjectAction", QStringLiteral("Сохранить проект…"), m_results->saveButton(),
+          key(Qt::CTRL | Qt::Key_S));
+    m_recentMenu = file->addMenu(QStringLiteral("Недавние проекты"));
+    m_recentMenu->setObjectName(QStringLiteral("RecentMenu"));
+    file->addSeparator();
+    entry(file, "CaptureAction", QStringLiteral("Съёмка изображения…"), m_videoSource);
+    entry(file, "ScanAction", QStringLiteral("Сканирование"), m_scanerBnt);
+    // The scan button's own menu entries, shared, so both places show one state.
+    if (QMenu *scan = m_scanerBnt->menu()) {
+        if (QAction *choice = scan->findChild<QAction *>(QStringLiteral("ScannerChoice")))
+            file->addAction(choice);
+    }
+    file->addSeparator();
+    entry(file, "ReportAction", QStringLiteral("Автотчет…"), m_toolButtonReport, key(Qt::CTRL | Qt::Key_P));
+    entry(file, "ExportCsvAction", QStringLiteral("Экспорт CSV…"), m_results->exportButton());
+    file->addSeparator();
+    entry(file, "ExitAction", QStringLiteral("Выход"), m_exitButton, key(Qt::CTRL | Qt::Key_Q));
 
     QMenu *edit = bar->addMenu(QStringLiteral("&Правка"));
     edit->setObjectName(QStringLiteral("EditMenu"));
@@ -35,8 +115,6 @@ void TMainForm::BuildMenuBar()
     m_redoAction->setObjectName(QStringLiteral("RedoAction"));
     m_redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     m_redoAction->setEnabled(undo.canRedo());
-    for (QAction *action : {m_undoAction, m_redoAction})
-        action->setShortcutContext(Qt::WindowShortcut);
     connect(m_undoAction, &QAction::triggered, &undo, &QUndoStack::undo);
     connect(m_redoAction, &QAction::triggered, &undo, &QUndoStack::redo);
     connect(&undo, &QUndoStack::canUndoChanged, m_undoAction, &QAction::setEnabled);
@@ -45,6 +123,85 @@ void TMainForm::BuildMenuBar()
             [this](const QString &step) { m_undoAction->setText(StepText(QStringLiteral("Отменить"), step)); });
     connect(&undo, &QUndoStack::redoTextChanged, m_redoAction,
             [this](const QString &step) { m_redoAction->setText(StepText(QStringLiteral("Повторить"), step)); });
+    edit->addSeparator();
+    // Enter and Del are the «Эталоны» page's keys; the menu names them without taking them.
+    entry(edit, "AssignAction", QStringLiteral("Назначить\tEnter"), m_setBall);
+    QAction *clearValue = edit->addAction(QStringLiteral("Очистить значение поля\tDel"));
+    clearValue->setObjectName(QStringLiteral("ClearValueAction"));
+    connect(clearValue, &QAction::triggered, this, [this] { m_workspace->ClearCurrentValue(); });
+    entry(edit, "ClearScaleAction", QStringLiteral("Очистка данных по шкале…"), m_results->clearButton());
+
+    QMenu *tools = bar->addMenu(QStringLiteral("&Инструменты"));
+    tools->setObjectName(QStringLiteral("ToolsMenu"));
+    entry(tools, "PointerAction", QStringLiteral("Инструмент не задан"), m_toolButtonPointer);
+    entry(tools, "LineAction", QStringLiteral("Линейное измерение"), m_toolButtonLine);
+    entry(tools, "ScaleBarAction", QStringLiteral("Размерная шкала"), m_toolButton3);
+    tools->addSeparator();
+    entry(tools, "AddScaleAction", QStringLiteral("Добавить масштаб…"), m_addScale);
+    entry(tools, "EditScaleAction", QStringLiteral("Изменить масштаб…"), m_editScale);
+    entry(tools, "RemScaleAction", QStringLiteral("Удалить масштаб"), m_remScale);
+
+    QMenu *help = bar->addMenu(QStringLiteral("&Справка"));
+    help->setObjectName(QStringLiteral("HelpMenu"));
+    entry(help, "AboutAction", QStringLiteral("О программе"), m_about, key(Qt::Key_F1));
+
+    QSettings settings(WindowSettingsPath(Paths().ConfigFolder), QSettings::IniFormat);
+    m_recentProjects.Load(settings);
+    FillRecentMenu();
+    connect(m_workspace, &Workspace::projectFileChanged, this, [this] {
+        if (!m_workspace->ProjectFile().isEmpty())
+            RememberRecentProject(m_workspace->ProjectFile());
+        UpdateTitle();
+    });
+    connect(&undo, &QUndoStack::cleanChanged, this, [this] { UpdateTitle(); });
+    UpdateTitle();
+}
+
+void TMainForm::RememberRecentProject(const QString &path)
+{
+    m_recentProjects.Add(path);
+    QSettings settings(WindowSettingsPath(Paths().ConfigFolder), QSettings::IniFormat);
+    m_recentProjects.Save(settings);
+    FillRecentMenu();
+}
+
+void TMainForm::FillRecentMenu()
+{
+    m_recentMenu->clear();
+    const QStringList &paths = m_recentProjects.Paths();
+    for (int i = 0; i < paths.size(); ++i) {
+        const QString path = paths.at(i);
+        QAction *action = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()));
+        action->setObjectName(QStringLiteral("RecentProject%1").arg(i + 1));
+        action->setToolTip(path);
+        action->setStatusTip(path);
+        connect(action, &QAction::triggered, this, [this, path] { OpenRecentProject(path); });
+    }
+    m_recentMenu->setEnabled(!paths.isEmpty());
+}
+
+void TMainForm::OpenRecentProject(const QString &path)
+{
+    if (!QFileInfo(path).isFile()) {
+        m_prompter.error(QStringLiteral("Файл проекта «%1» не найден; он убран из списка недавних проектов.").arg(path));
+        m_recentProjects.Remove(path);
+        QSettings settings(WindowSettingsPath(Paths().ConfigFolder), QSettings::IniFormat);
+        m_recentProjects.Save(settings);
+        FillRecentMenu();
+        return;
+    }
+    if (const Outcome opened = m_workspace->OpenProject(path); !opened)
+        m_prompter.error(opened.message());
+}
+
+void TMainForm::UpdateTitle()
+{
+    const QString program = QStringLiteral("KORVANE Vistarel Gradix ") + QLatin1String(kShortVersion);
+    const QString project = m_workspace->ProjectFile();
+    // A project opened or saved under a name shows it, marked while it has changed since.
+    setWindowTitle(project.isEmpty() ? program
+                                     : QFileInfo(project).fileName() + QStringLiteral("[*] — ") + program);
+    setWindowModified(!project.isEmpty() && !m_workspace->UndoStack().isClean());
 }
 
 } // namespace gradix

@@ -1,0 +1,173 @@
+// The menu bar: its entries press the tool bar's and the pages' buttons with the usual
+// shortcuts; the recent projects survive a restart; the title names the project and
+// marks it changed until it is saved or the change is undone.
+#include "dialogs/about_dialog.h"
+#include "main_form_driver.h"
+#include "mainwindow/main_form.h"
+#include "scripted_prompter.h"
+#include "workspace_fixture.h"
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+using namespace gradix;
+
+namespace {
+
+const FixtureScale kGrainScale{"Балл", "Величина зерна", 1.0f, 3, 100, {"Б1", "Б2", "Б3"}, QSize(32, 24), {}};
+
+void Activate(TMainForm &form)
+{
+    form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form))
+        qFatal("the window did not become active");
+}
+
+void Chord(TMainForm &form, QKeyCombination keys)
+{
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &form;
+    QTest::keyClick(target, keys.key(), keys.keyboardModifiers());
+}
+
+QStringList EntryTexts(const QMenu *menu)
+{
+    QStringList texts;
+    for (const QAction *action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("—") : action->text());
+    return texts;
+}
+
+} // namespace
+
+class MainFormMenuTest : public QObject {
+    Q_OBJECT
+private slots:
+    void entriesAndShortcuts()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(WriteFixtureStandard(dir.path(), "Зерно", "Величина зерна", {kGrainScale}), QString());
+        const QStringList fields = WriteFieldPictures(dir.path(), 2);
+        ScriptedPrompter prompter;
+        auto form = StartMainForm(dir.path(), prompter);
+        Activate(*form);
+
+        QStringList menus;
+        for (const QAction *action : form->menuBar()->actions())
+            menus << action->text();
+        QCOMPARE(menus, QStringList({"&Файл", "&Правка", "&Инструменты", "&Справка"}));
+        QCOMPARE(EntryTexts(FindControl<QMenu>(form.get(), "FileMenu")),
+                 QStringList({"Открыть изображение…", "Закрыть изображение", "Закрыть все изображения…", "—",
+                              "Загрузить проект…", "Сохранить проект…", "Недавние проекты", "—",
+                              "Съёмка изображения…", "Сканирование", "Выбор сканера", "—", "Автотчет…",
+                              "Экспорт CSV…", "—", "Выход"}));
+
+        // Without fields the entries that need them are off, as their buttons are.
+        QVERIFY(!FindControl<QAction>(form.get(), "CloseFieldAction")->isEnabled());
+        QVERIFY(!FindControl<QAction>(form.get(), "SaveProjectAction")->isEnabled());
+        QVERIFY(FindControl<QAction>(form.get(), "LoadProjectAction")->isEnabled());
+
+        prompter.expectOpenFiles(fields, QStringLiteral("Открыть изображение"));
+        Chord(*form, Qt::CTRL | Qt::Key_O);
+        QCOMPARE(form->Space().FieldCount(), 2);
+        QVERIFY(FindControl<QAction>(form.get(), "CloseFieldAction")->isEnabled());
+
+        prompter.expectSaveFile(QString(), QStringLiteral("Сохранение проекта"));
+        Chord(*form, Qt::CTRL | Qt::Key_S);
+        prompter.expectOpenFile(QString(), QStringLiteral("Открытие проекта"));
+        Chord(*form, Qt::CTRL | Qt::SHIFT | Qt::Key_O);
+        QCOMPARE(prompter.pendingCount(), 0);
+
+        bool aboutShown = false;
+        form->SetShowAbout([&aboutShown](TAboutDlg &) {
+            aboutShown = true;
+            return true;
+        });
+        Chord(*form, QKeyCombination(Qt::Key_F1));
+        QVERIFY(aboutShown);
+
+        // The tool entries follow the tool buttons, checked with them.
+        FindControl<QAction>(form.get(), "LineAction")->trigger();
+        QCOMPARE(form->Tool(), ToolMode::Line);
+        QVERIFY(FindControl<QAction>(form.get(), "LineAction")->isChecked());
+        QVERIFY(!FindControl<QAction>(form.get(), "PointerAction")->isChecked());
+        FindControl<QAction>(form.get(), "PointerAction")->trigger();
+        QCOMPARE(form->Tool(), ToolMode::Pointer);
+        FindControl<QAction>(form.get(), "PointerAction")->trigger();
+        QVERIFY(FindControl<QAction>(form.get(), "PointerAction")->isChecked());
+
+        // «Назначить» from the menu grades as the button does.
+        FindControl<QAction>(form.get(), "AssignAction")->trigger();
+        QCOMPARE(form->Space().ValueTexts(), QStringList({"Б1", "-"}));
+        FindControl<QAction>(form.get(), "ClearValueAction")->trigger(); // the second field has no value
+        QCOMPARE(form->Space().ValueTexts(), QStringList({"Б1", "-"}));
+
+        Chord(*form, Qt::CTRL | Qt::Key_Q);
+        QVERIFY(!form->isVisible());
+        QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
+    }
+
+    void recentProjectsAndTitle()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(WriteFixtureStandard(dir.path(), "Зерно", "Величина зерна", {kGrainScale}), QString());
+        const QStringList fields = WriteFieldPictures(dir.path(), 3);
+        const QString program = QStringLiteral("KORVANE Vistarel Gradix 2.1");
+        const QString first = dir.path() + "/GWBase/первый.gwb";
+        const QString second = dir.path() + "/GWBase/второй.gwb";
+        {
+            ScriptedPrompter prompter;
+            auto form = StartMainForm(dir.path(), prompter);
+            QCOMPARE(form->windowTitle(), program);
+            QVERIFY(!FindControl<QMenu>(form.get(), "RecentMenu")->isEnabled());
+            prompter.expectOpenFiles(fields.mid(0, 2));
+            ClickControl(form.get(), "AddButton");
+            prompter.expectSaveFile(first, QStringLiteral("Сохранение проекта"));
+            FindControl<QAction>(form.get(), "SaveProjectAction")->trigger();
+            QCOMPARE(form->windowTitle(), QStringLiteral("первый.gwb[*] — ") + program);
+            QVERIFY(!form->isWindowModified());
+
+            ClickControl(form.get(), "SetBall");
+            QVERIFY(form->isWindowModified());
+            FindControl<QAction>(form.get(), "UndoAction")->trigger();
+            QVERIFY(!form->isWindowModified());
+
+            prompter.expectOpenFiles(fields.mid(2));
+            ClickControl(form.get(), "AddButton");
+            prompter.expectSaveFile(second);
+            FindControl<QAction>(form.get(), "SaveProjectAction")->trigger();
+            QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
+            form->close();
+        }
+        ScriptedPrompter prompter;
+        auto form = StartMainForm(dir.path(), prompter);
+        QMenu *recent = FindControl<QMenu>(form.get(), "RecentMenu");
+        QCOMPARE(EntryTexts(recent), QStringList({"&1 второй.gwb", "&2 первый.gwb"}));
+        FindControl<QAction>(form.get(), "RecentProject2")->trigger();
+        QCOMPARE(form->Space().FieldCount(), 2);
+        QCOMPARE(form->windowTitle(), QStringLiteral("первый.gwb[*] — ") + program);
+        QCOMPARE(EntryTexts(recent), QStringList({"&1 первый.gwb", "&2 второй.gwb"}));
+
+        // A file gone since is reported and leaves the list; the project stays as it was.
+        QVERIFY(QFile::remove(second));
+        prompter.expectError(QStringLiteral("не найден"));
+        FindControl<QAction>(form.get(), "RecentProject2")->trigger();
+        QCOMPARE(EntryTexts(recent), QStringList({"&1 первый.gwb"}));
+        QCOMPARE(form->Space().FieldCount(), 2);
+        QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
+        form->close();
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    MainFormMenuTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_main_form_menu.moc"
