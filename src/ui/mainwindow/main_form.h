@@ -22,6 +22,7 @@ class QAction;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QProgressDialog;
 class QPushButton;
 class QScrollArea;
 class QShortcut;
@@ -56,6 +57,8 @@ struct DialogSet;
 class ResultsPanel;
 class ScaledImageView;
 class TSetupReport;
+class ReportTask;
+struct ReportTaskResult;
 class FieldListModel;
 class StandardListModel;
 class ScaleListModel;
@@ -126,7 +129,14 @@ public:
     // "Автотчет": proposes the title "<Стандарт> <Название>" of the selected standard,
     // shows "Настройка отчёта" and, on "Отчёт", writes the report to Reports/ in the
     // working folder and opens it with the desktop's application for .docx documents.
+    // The report is composed in the background from a snapshot of the workspace, with a
+    // progress window; a second request while one runs is refused.
     void ToolButtonReportClick();
+    bool ReportRunning() const;
+    // Blocks until the report being composed is written and handled (tests; nothing when none runs).
+    void WaitForReport();
+    // The background task, for tests that hold or watch it; created with the first report.
+    ReportTask &Reports();
     // The report settings dialog of the dialog set: its boxes keep the operator's last
     // choice from report to report.
     TSetupReport &SetupReport();
@@ -264,6 +274,9 @@ private:
     void TakeDecodedGlyphs(const QList<GlyphJob> &decoded);
     void ShowChosenReference();
 
+    // the menu bar (main_form_menu.cpp)
+    void BuildMenuBar();
+
     // grading from the keyboard on the «Эталоны» page (main_form_keys.cpp)
     void BuildGradingKeys();
     void EnableGradingKeys();
@@ -333,6 +346,8 @@ private:
     bool m_referenceShown = false;         // the reference view shows m_referenceBitmap
     bool m_gridRowsFromCode = false;
     std::vector<QShortcut *> m_gradingKeys;
+    QAction *m_undoAction = nullptr;
+    QAction *m_redoAction = nullptr;
     PressGuard m_setBallPress;
     PressGuard m_remButtonPress;
     bool m_created = false;
@@ -417,6 +432,13 @@ private:
 
     ShowDialog<TSetupReport> m_showSetupReport;
     std::unique_ptr<ReportViewer> m_reportViewer = std::make_unique<DesktopReportViewer>();
+    // The report in the background: a child of the window (its destructor waits for a
+    // report being written), its progress window while one runs, and the application
+    // found for .docx documents when it was started.
+    void ReportFinished(const ReportTaskResult &result);
+    ReportTask *m_reportTask = nullptr;
+    QProgressDialog *m_reportProgress = nullptr;
+    QString m_reportApplication;
 };
 
 } // namespace gradix
