@@ -493,7 +493,7 @@ Outcome Workspace::SaveProject(const QString &path)
     header.CurrentField = std::max(0, CurrentField());
     header.ImageIndex = ChosenReference();
     double pixelSize = 1.0;
-    int unit = 0;
+    LengthUnit unit = LengthUnit::Pixel;
     m_standard.GetScaleCalibration(pixelSize, unit);
     header.PixelSize = pixelSize;
     header.Unit = unit;
