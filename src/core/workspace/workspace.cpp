@@ -21,9 +21,16 @@ Workspace::Workspace(const WorkspacePaths &paths, Prompter &prompter, WorkspaceM
       m_prompter(prompter),
       m_mode(mode),
       m_fields(std::make_unique<FieldContainer>()),
-      m_zoomIndex(DefaultZoomItem)
+      m_zoomIndex(DefaultZoomItem),
+      m_captureFramePath(paths.CaptureFramePath)
 {
     m_standard.SetFolder(m_paths.StencilFolder);
+}
+
+void Workspace::SetCaptureFile(const QString &framePath, int format)
+{
+    m_captureFramePath = framePath;
+    m_captureFormat = format;
 }
 
 Workspace::~Workspace() = default;
