@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStyleHints>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -197,7 +198,7 @@ void NextField(benchmark::State &state, bool setBall)
     QPushButton *assign = window.Find<QPushButton>("SetBall");
     RawDecoder raw;
     raw.Decode(w.bytes[0]);
-    Clock::duration rawTime{}, showTime{};
+    Clock::duration rawTime{}, showTime{}, clickTime{};
     int decodes = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -217,8 +218,10 @@ void NextField(benchmark::State &state, bool setBall)
             QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
             QCoreApplication::sendEvent(list, &down);
         }
+        const auto tc = Clock::now();
         QCoreApplication::processEvents();
         const auto t2 = Clock::now();
+        clickTime += tc - t1;
         Require(list->currentIndex().row() == next, "moved to the next field");
         decodes += window.form->FieldPictures().DecodeCount() - decodedBefore;
         rawTime += t1 - t0;
@@ -228,6 +231,7 @@ void NextField(benchmark::State &state, bool setBall)
     state.counters["show_ms"] = Ms(showTime) / double(state.iterations());
     state.counters["ratio"] = double(showTime.count()) / double(rawTime.count());
     state.counters["limit"] = 0.1;
+    state.counters["click_ms"] = Ms(clickTime) / double(state.iterations());
     // Decodes started while the next field was shown: those of the fields after it.
     state.counters["decodes"] = double(decodes) / double(state.iterations());
     state.counters["drawn_w"] = window.Drawn().width();
@@ -362,6 +366,8 @@ int main(int argc, char **argv)
                              childArgc, argv);
     }
     QApplication app(argc, argv);
+    // Every "Назначить" of the loop is a press of its own, however quickly they follow.
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(0);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

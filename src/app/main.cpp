@@ -1,9 +1,10 @@
-// The workstation's entry: the cameras, then splash, working folder, main window, event loop.
+// The workstation's entry: the cameras and scanners, then splash, working folder, main window, event loop.
 #include "app/gradix_application.h"
 #include "app/workstation.h"
 #include "capture/synthetic_video_source.h"
 #include "capture/video_source_set.h"
 #include "gradix_version.h"
+#include "sane_scanner.h"
 #include "v4l2/v4l2_video_source.h"
 #include <cstdio>
 #include <cstring>
@@ -24,5 +25,6 @@ int main(int argc, char *argv[])
     gradix::VideoSourceSet videoSources;
     videoSources.AddSource(&cameras);
     if (gradix::SyntheticVideoSource::Wanted()) videoSources.AddSource(&synthetic);
-    return gradix::RunWorkstation(app, &videoSources);
+    // The scanners through SANE; its backends are loaded at the first use, not at start-up.
+    return gradix::RunWorkstation(app, &videoSources, std::make_shared<gradix::SaneBackend>());
 }

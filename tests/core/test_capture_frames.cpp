@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <vector>
 
 using namespace gradix;
 
@@ -149,6 +150,48 @@ private slots:
         QCOMPARE(MirrorFrame(f, true, false).pixel(0, 0), qRgb(0, 0, 255));
         QCOMPARE(MirrorFrame(f, true, true).pixel(0, 0), qRgb(255, 255, 255));
         QCOMPARE(MirrorFrame(f, false, false).cacheKey(), f.cacheKey());
+    }
+
+    // A frame the pipeline alone holds is turned in place, also when its memory is not
+    // Qt's own (the decoders' pooled pixel memory, rows padded); a shared one is left as it
+    // was. Odd sizes keep a middle row and column.
+    void mirroringInPlace_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("vertical");
+        QTest::addColumn<bool>("horizontal");
+        for (const QSize size : {QSize(5, 3), QSize(4, 4), QSize(1, 7), QSize(7, 1), QSize(13, 3), QSize(16, 2)}) {
+            const QByteArray name = QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
+            QTest::newRow(name + " horizontal") << size << false << true;
+            QTest::newRow(name + " vertical") << size << true << false;
+            QTest::newRow(name + " both") << size << true << true;
+        }
+    }
+    void mirroringInPlace()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, vertical);
+        QFETCH(bool, horizontal);
+        const int stride = (size.width() + 3) * 4;
+        std::vector<uchar> memory(size_t(stride) * size_t(size.height()), 0xAB);
+        QImage outside(memory.data(), size.width(), size.height(), stride, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) outside.setPixel(x, y, qRgb(x * 30, y * 30, 7));
+        const QImage expected = outside.mirrored(horizontal, vertical);
+
+        {
+            // Shared: the holder's picture stays as it was.
+            const QImage kept = outside;
+            QCOMPARE(MirrorFrame(kept, vertical, horizontal), expected);
+            QCOMPARE(kept.pixel(0, 0), qRgb(0, 0, 7));
+        }
+
+        const uchar *before = outside.constBits();
+        const QImage turned = MirrorFrame(std::move(outside), vertical, horizontal);
+        QCOMPARE(turned.constBits(), before); // in place: no copy of the frame
+        QCOMPARE(turned, expected);
+        for (int y = 0; y < size.height(); ++y) // the padding of the rows is not touched
+            for (int i = size.width() * 4; i < stride; ++i) QCOMPARE(int(memory[size_t(y * stride + i)]), 0xAB);
     }
 
     // A camera's JPEG frame: only the preview is decoded when it arrives (at a reduced

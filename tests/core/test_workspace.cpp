@@ -167,7 +167,8 @@ private slots:
             QCOMPARE(w.CurrentField(), current);
             QCOMPARE(w.ValueTexts().join(QLatin1Char(' ')), texts);
 
-            // Every change is on disk already.
+            // Every change is on disk as soon as its background write is done.
+            w.WaitForKeptProject();
             FieldContainer kept;
             QVERIFY(kept.LoadFromFile(folder.paths().ProjectPath).ok());
             QCOMPARE(valuesOf(kept, 0), scale0);
@@ -327,6 +328,7 @@ private slots:
         QCOMPARE(w.FieldCount(), 0);
         w.AddFieldFiles(folder.fields.mid(0, 2));
         w.Assign(); // a second write: the failure is not shown again
+        w.WaitForKeptProject();
 
         QFile after(project);
         QVERIFY(after.open(QIODevice::ReadOnly));

@@ -148,7 +148,8 @@ private slots:
         for (int i = 0; i < 5; ++i)
             QCOMPARE(int(form->Space().Fields().GetValue(i, 0)), QList<int>({1, 1, 2, 0, 3})[i]);
 
-        // Every assignment is already on disk: a crash now would lose nothing.
+        // Every assignment is on disk once its background write is done.
+        form->Space().WaitForKeptProject();
         FieldContainer kept;
         QVERIFY(kept.LoadFromFile(dir.path() + "/Data/data.gwb").ok());
         QCOMPARE(kept.Count(), 5);

@@ -63,7 +63,8 @@ private slots:
         QCOMPARE(form->FieldBitmap().size(), QSize(640, 480)); // the newest is shown
         QVERIFY(!source.IsPreviewing());
         QVERIFY(QFileInfo::exists(dir.path() + QStringLiteral("/Config/Capture.cfg")));
-        // The project on disk already holds them (names are CP1251 there).
+        // The project on disk holds them once written (names are CP1251 there).
+        form->Space().WaitForKeptProject();
         QVERIFY(ReadWholeFile(dir.path() + QStringLiteral("/Data/data.gwb")).contains("\xCA\xE0\xE4\xF0-2.jpg"));
 
         // The counter lives on between showings: the next frame is Кадр-3.jpg.

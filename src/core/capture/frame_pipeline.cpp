@@ -5,12 +5,84 @@
 
 #include <QMutexLocker>
 #include <QPainter>
+#include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace gradix {
 
+namespace {
+
+// One row of 32-bit pixels reversed in place. The compiler does not vectorise
+// std::reverse; four pixels at a time from both ends keeps the pass near the speed of
+// memory (about a third of the time on a 1920 × 1080 frame).
+void ReverseRow(quint32 *row, int width)
+{
+    quint32 *left = row;
+    quint32 *right = row + width;
+#if defined(__SSE2__)
+    while (right - left >= 8) {
+        right -= 4;
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(left));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(right));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(left), _mm_shuffle_epi32(b, _MM_SHUFFLE(0, 1, 2, 3)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(right), _mm_shuffle_epi32(a, _MM_SHUFFLE(0, 1, 2, 3)));
+        left += 4;
+    }
+#endif
+    std::reverse(left, right);
+}
+
+// Rows `a` and `b` exchanged, each reversed on the way: a frame turned both ways in one
+// pass over its memory instead of two.
+void SwapReversedRows(quint32 *a, quint32 *b, int width)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= width; i += 4) {
+        quint32 *fromEnd = b + width - i - 4;
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(fromEnd));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(a + i), _mm_shuffle_epi32(y, _MM_SHUFFLE(0, 1, 2, 3)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(fromEnd), _mm_shuffle_epi32(x, _MM_SHUFFLE(0, 1, 2, 3)));
+    }
+#endif
+    for (; i < width; ++i) std::swap(a[i], b[width - 1 - i]);
+}
+
+} // namespace
+
 QImage MirrorFrame(QImage frame, bool vertical, bool horizontal)
 {
-    if (vertical || horizontal) frame.mirror(horizontal, vertical);
+    if (!(vertical || horizontal) || frame.isNull()) return frame;
+    // QImage::mirror copies a picture whose memory it does not own, and the decoders' large
+    // pictures live in pooled memory of their own: a full-size frame would be copied (8 MB
+    // of fresh pages at 1920 × 1080) on every frame. A picture nobody else holds is turned
+    // in place here instead.
+    if (frame.depth() != 32 || !frame.isDetached()) {
+        frame.mirror(horizontal, vertical);
+        return frame;
+    }
+    const int width = frame.width();
+    const int height = frame.height();
+    uchar *bits = frame.bits(); // no copy: the picture is not shared
+    const qsizetype stride = frame.bytesPerLine();
+    auto row = [bits, stride](int y) { return reinterpret_cast<quint32 *>(bits + y * stride); };
+    for (int top = 0, bottom = height - 1; top <= bottom; ++top, --bottom) {
+        quint32 *upper = row(top);
+        quint32 *lower = row(bottom);
+        if (top == bottom) { // the middle row of an odd height
+            if (horizontal) ReverseRow(upper, width);
+        } else if (vertical && horizontal) {
+            SwapReversedRows(upper, lower, width);
+        } else if (vertical) {
+            std::swap_ranges(upper, upper + width, lower);
+        } else {
+            ReverseRow(upper, width);
+            ReverseRow(lower, width);
+        }
+    }
     return frame;
 }
 

@@ -134,7 +134,7 @@ bool FieldContainer::SetProjectStandardName(const QString &name)
     return true;
 }
 
-Outcome FieldContainer::SaveToFile(const QString &path)
+Result<QByteArray> FieldContainer::FileBytes(const QString &path)
 {
     m_header.FieldCount = m_count;
     m_header.CurrentField = m_current;
@@ -161,7 +161,15 @@ Outcome FieldContainer::SaveToFile(const QString &path)
         if (const auto field = cp1251Field(r.Path, PathField)) w.bytes(at, *field);
         w.bytes(at + ValuesOffset, QByteArray(reinterpret_cast<const char *>(r.Values.data()), MaxScales));
     }
-    return writeFileAtomically(path, w.data());
+    return w.data();
+}
+
+Outcome FieldContainer::SaveToFile(const QString &path)
+{
+    const Result<QByteArray> bytes = FileBytes(path);
+    if (!bytes)
+        return bytes.outcome();
+    return writeFileAtomically(path, bytes.value());
 }
 
 Outcome FieldContainer::LoadFromFile(const QString &path, bool *missing)

@@ -1,6 +1,7 @@
 #pragma once
 #include "measure/length_unit.h"
 #include "outcome.h"
+#include <QByteArray>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -66,6 +67,9 @@ public:
     // Writes header and all 1000 records atomically; Header.FieldCount/CurrentField take
     // Count/Current first.
     Outcome SaveToFile(const QString &path);
+    // The bytes SaveToFile writes (FieldCount and CurrentField taken from Count and
+    // Current); `path` only names the file in the refusal.
+    Result<QByteArray> FileBytes(const QString &path);
     // A missing file, a wrong magic, a wrong size, counts or indexes out of range: refused
     // with a message, nothing changes. `missing` is set when the file does not exist.
     Outcome LoadFromFile(const QString &path, bool *missing = nullptr);

@@ -1,6 +1,7 @@
 #include "workspace/workspace.h"
 
 #include "formats/atomic_file.h"
+#include "formats/background_file_writer.h"
 #include "formats/file_names.h"
 #include "measure/scale_matching.h"
 #include "project/grading.h"
@@ -10,6 +11,7 @@
 #include "workspace/zoom_levels.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 
@@ -20,11 +22,14 @@ Workspace::Workspace(const WorkspacePaths &paths, Prompter &prompter, WorkspaceM
       m_paths(paths),
       m_prompter(prompter),
       m_mode(mode),
+      m_projectWriter(new BackgroundFileWriter({}, this)),
       m_fields(std::make_unique<FieldContainer>()),
       m_zoomIndex(DefaultZoomItem),
       m_captureFramePath(paths.CaptureFramePath)
 {
     m_standard.SetFolder(m_paths.StencilFolder);
+    connect(m_projectWriter, &BackgroundFileWriter::written, this,
+            [this](const QString &, const Outcome &written) { projectKept(written); });
 }
 
 void Workspace::SetCaptureFile(const QString &framePath, int format)
@@ -65,6 +70,7 @@ void Workspace::Finish()
 {
     if (m_mode == WorkspaceMode::ReadOnly)
         return;
+    WaitForKeptProject();
     // Files refused at start are about to be replaced by the workspace: their bytes are
     // kept beside them for whoever can mend them, and are never written over unkept.
     Outcome projectKept;
@@ -306,6 +312,37 @@ void Workspace::ChooseReference(int position)
     emit referenceChanged();
 }
 
+bool Workspace::ChooseListedReference(int position)
+{
+    if (std::find(m_listedReferences.begin(), m_listedReferences.end(), position) == m_listedReferences.end())
+        return false;
+    if (position != CurrentReference())
+        ChooseReference(position);
+    return true;
+}
+
+bool Workspace::StepReference(int step)
+{
+    if (m_listedReferences.empty() || step == 0)
+        return false;
+    const int current = CurrentReference();
+    // The listed position the current reference is, or would be, at: a current reference
+    // without a picture steps to its nearest listed neighbour.
+    const auto at = std::lower_bound(m_listedReferences.begin(), m_listedReferences.end(), current);
+    int index = int(at - m_listedReferences.begin());
+    const bool listed = at != m_listedReferences.end() && *at == current;
+    if (step > 0)
+        index += listed ? step : step - 1;
+    else
+        index += step;
+    index = std::clamp(index, 0, int(m_listedReferences.size()) - 1);
+    const int position = m_listedReferences[size_t(index)];
+    if (position == current)
+        return false;
+    ChooseReference(position);
+    return true;
+}
+
 // ---------------------------------------------------------------- fields
 
 QString Workspace::CurrentFieldPath() const
@@ -431,6 +468,19 @@ bool Workspace::Assign()
     return true;
 }
 
+bool Workspace::ClearCurrentValue()
+{
+    if (FieldCount() <= 0 || !HasScales() || !ProjectMatchesStandard())
+        return false;
+    const int scale = m_standard.GetCurrentScaleIndex();
+    if (m_fields->GetValue(CurrentField(), scale) == 0)
+        return false;
+    m_fields->SetValue(scale, 0);
+    emit valuesChanged();
+    KeepProject();
+    return true;
+}
+
 bool Workspace::ClearScale()
 {
     if (!m_prompter.question(QStringLiteral("Удалить все данные по шкале?"), QStringLiteral("Очистка данных")))
@@ -492,7 +542,7 @@ Outcome Workspace::SaveScaleBarSettings()
 
 // ---------------------------------------------------------------- the project file
 
-Outcome Workspace::SaveProject(const QString &path)
+void Workspace::fillProjectHeader()
 {
     ProjectHeader &header = m_fields->Header();
     header.FieldCount = m_fields->Count();
@@ -505,6 +555,13 @@ Outcome Workspace::SaveProject(const QString &path)
     header.PixelSize = pixelSize;
     header.Unit = unit;
     header.ZoomIndex = m_zoomIndex;
+}
+
+Outcome Workspace::SaveProject(const QString &path)
+{
+    // A kept copy still on its way to disk must not land after this one.
+    WaitForKeptProject();
+    fillProjectHeader();
     return m_fields->SaveToFile(path);
 }
 
@@ -521,7 +578,22 @@ void Workspace::KeepProject()
         }
         m_projectRefused = false;
     }
-    const Outcome written = SaveProject(m_paths.ProjectPath);
+    fillProjectHeader();
+    Result<QByteArray> bytes = m_fields->FileBytes(m_paths.ProjectPath);
+    if (!bytes) {
+        projectKept(bytes.outcome());
+        return;
+    }
+    m_projectWriter->Write(m_paths.ProjectPath, std::move(bytes.value()));
+}
+
+void Workspace::WaitForKeptProject()
+{
+    m_projectWriter->Wait();
+}
+
+void Workspace::projectKept(const Outcome &written)
+{
     if (!written && !m_keepFailureReported)
         m_prompter.error(written.message());
     m_keepFailureReported = !written;
@@ -542,6 +614,8 @@ Outcome Workspace::SaveProjectAs(const QString &path)
 
 Outcome Workspace::OpenProject(const QString &path)
 {
+    // What the operator did to the project being replaced is on disk first.
+    WaitForKeptProject();
     // Read into a container of its own first: a refused file changes nothing.
     auto loaded = std::make_unique<FieldContainer>();
     bool missing = false;

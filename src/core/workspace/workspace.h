@@ -17,6 +17,7 @@
 
 namespace gradix {
 
+class BackgroundFileWriter;
 class Prompter;
 struct ScaleResults;
 
@@ -37,8 +38,10 @@ enum class WorkspaceMode { Workstation, ReadOnly };
 // scale-bar settings and what is chosen among them (standard, scale, reference, field,
 // magnification scale, zoom). Its operations carry the rules of grading that are not
 // drawing; the window and `gradix-tool` are views of it. Every change of the fields or
-// their values is written to Data/data.gwb at once, so a crash loses at most the change
-// being made. Questions and refusals reach the operator through the Prompter.
+// their values is written to Data/data.gwb at once, off the UI thread so that the next
+// field shows without waiting for the disk; the write is waited for before exit and
+// before another project replaces this one, and a failed write is reported. Questions
+// and refusals reach the operator through the Prompter.
 class Workspace : public QObject {
     Q_OBJECT
 public:
@@ -103,6 +106,12 @@ public:
     // The current reference when its file exists (an item of the reference list), else −1.
     int ChosenReference() const;
     void ChooseReference(int position);
+    // Chooses the reference at `position` when its picture exists (it is an item of the
+    // reference list); false otherwise, and nothing changes.
+    bool ChooseListedReference(int position);
+    // Chooses the listed reference `step` items after (or before, when negative) the
+    // current one, stopping at the ends; false when nothing changed.
+    bool StepReference(int step);
 
     // --- fields ---
     int FieldCount() const { return m_fields->Count(); }
@@ -130,6 +139,9 @@ public:
     // another standard are discarded), stores the current reference as the current field's
     // value for the current scale and moves to the next field. False when nothing was done.
     bool Assign();
+    // Del on a field: the current field's value for the current scale becomes "-". False
+    // when there is nothing to clear (no value, or the values belong to another standard).
+    bool ClearCurrentValue();
     // "Очистить": asks, then clears the current scale's values of every field.
     bool ClearScale();
     // The value column of the field list for the current scale, one text per field.
@@ -159,9 +171,11 @@ public:
     // "Сохранить": the proposed file in GWBase/, numbered by the saves of this session.
     QString SuggestedProjectPath(const QDate &today) const;
     Outcome SaveProjectAs(const QString &path);
-    // Writes the project to Data/data.gwb (see the class comment); a failure is shown
-    // once until a write succeeds again.
+    // Writes the project to Data/data.gwb in the background (see the class comment); a
+    // failure is shown once until a write succeeds again.
     void KeepProject();
+    // Waits until the project kept by KeepProject is on disk, reporting a failure.
+    void WaitForKeptProject();
 
     // --- camera capture ---
     // The file the capture wizard saves its next frame to and its format (1 BMP, 2 JPEG):
@@ -197,11 +211,14 @@ private:
     bool confirmStandardChange();
     void listStandards();
     void loadScales();
+    void fillProjectHeader();
+    void projectKept(const Outcome &written);
 
     WorkspacePaths m_paths;
     Prompter &m_prompter;
     WorkspaceMode m_mode;
     QUndoStack m_undo;
+    BackgroundFileWriter *m_projectWriter; // a child: waited for when the workspace goes
 
     StandardContainer m_standard;
     std::unique_ptr<FieldContainer> m_fields;

@@ -16,7 +16,7 @@
 
 namespace gradix {
 
-int RunWorkstation(GradixApplication &app, VideoSource *videoSource)
+int RunWorkstation(GradixApplication &app, VideoSource *videoSource, std::shared_ptr<ScannerBackend> scanner)
 {
     installQtTranslations(app);
     try {
@@ -38,6 +38,8 @@ int RunWorkstation(GradixApplication &app, VideoSource *videoSource)
         prompter.setParentWidget(form.get());
         if (videoSource)
             form->SetVideoSource(*videoSource);
+        if (scanner)
+            form->SetScanner(std::move(scanner));
 
         splash.SetProgress(100);
         splash.hide();

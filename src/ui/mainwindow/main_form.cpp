@@ -68,11 +68,18 @@ TMainForm::TMainForm(const QString &programFolder, const QStringList &arguments,
     BuildImagePanel();
     BuildAnalizMode();
     ConnectHandlers();
+    BuildGradingKeys();
     connect(m_fieldPictures.get(), &FieldPictureSource::sharperPicture, this, &TMainForm::TakeSharperField);
     ConnectWorkspace();
     CreateDialogs();
 
     FormCreate();
+    // The grading keys act within the client area: the operator starts there, not in the
+    // tool bar's lists.
+    if (m_listIm->isVisibleTo(this))
+        m_listIm->setFocus();
+    else
+        m_analizMode->setFocus();
     m_created = true;
     setWindowState(Qt::WindowMaximized);
 }

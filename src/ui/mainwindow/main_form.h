@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -20,6 +21,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QShortcut;
 class QSplitter;
 class QTableView;
 class QTabWidget;
@@ -36,6 +38,8 @@ class TCupMaster;
 class TfrmVideoQuality;
 class VideoSource;
 class ReferenceStrip;
+class ScanController;
+class ScannerBackend;
 class StandardEditor;
 class TAboutDlg;
 class TAdImageForm;
@@ -98,6 +102,20 @@ public:
     void SetShowCupMaster(ShowDialog<TCupMaster> show) { m_showCupMaster = std::move(show); }
     TCupMaster *CupMaster() const { return m_cupMaster; }
     TfrmVideoQuality *VideoQuality() const { return m_frmVideoQuality; }
+
+    // --- scanning ---
+    // The scanners the scan button reaches (the program's SANE backend). Creates the scan
+    // controller and enables ScanerBnt and its menu. Called once; later calls are ignored.
+    void SetScanner(std::shared_ptr<ScannerBackend> backend);
+    // ScanerBnt: pages of the chosen scanner become fields through the workspace while the
+    // window is disabled; returns at once, the pages arrive as they are read.
+    void ScanerBntClick();
+    // The scan menu: «Выбор сканера», "Сохранить как...", "Автонумерация".
+    void ScannerChoiceClick();
+    void SaveScanAsClick();
+    void AutoNumClick();
+    // Null until SetScanner; tests answer its questions through it.
+    ScanController *Scanner() const { return m_scanner; }
 
     // --- the automatic report ---
     // "Автотчет": proposes the title "<Стандарт> <Название>" of the selected standard,
@@ -237,6 +255,12 @@ private:
     void RebuildImageStrip();
     void ShowChosenReference();
 
+    // grading from the keyboard on the «Эталоны» page (main_form_keys.cpp)
+    void BuildGradingKeys();
+    void EnableGradingKeys();
+    void StepField(int step);
+    void AssignFromKeyboard();
+
     // standards and scales
     void ImageButtonClick(int index);
     void ImageListChange(int item);
@@ -286,6 +310,7 @@ private:
     ToolMode m_toolMode = ToolMode::Pointer;
     bool m_referenceShown = false;         // the reference view shows m_referenceBitmap
     bool m_gridRowsFromCode = false;
+    std::vector<QShortcut *> m_gradingKeys;
     PressGuard m_setBallPress;
     PressGuard m_remButtonPress;
     bool m_created = false;
@@ -361,6 +386,9 @@ private:
     TCupMaster *m_cupMaster = nullptr;
     TfrmVideoQuality *m_frmVideoQuality = nullptr;
     ShowDialog<TCupMaster> m_showCupMaster;
+
+    // scanning: the controller keeps the naming of scanned pages for the run of the program
+    ScanController *m_scanner = nullptr;
 
     ShowDialog<TSetupReport> m_showSetupReport;
     std::unique_ptr<ReportViewer> m_reportViewer = std::make_unique<DesktopReportViewer>();

@@ -127,12 +127,13 @@ void TMainForm::BuildToolBar()
     };
 
     m_videoSource = tool(QStringLiteral("VideoSource"), QStringLiteral("camera"), QStringLiteral("Съёмка изображения"));
-    m_scanerBnt = tool(QStringLiteral("ScanerBnt"), QStringLiteral("scanner"), QStringLiteral("TWAIN"));
+    m_scanerBnt = tool(QStringLiteral("ScanerBnt"), QStringLiteral("scanner"), QStringLiteral("Сканирование"));
     auto *scanMenu = new QMenu(m_scanerBnt);
     scanMenu->setObjectName(QStringLiteral("ScanMenu"));
-    scanMenu->addAction(QStringLiteral("Настройка TWAIN"));
-    scanMenu->addAction(QStringLiteral("Сохранить как..."));
+    scanMenu->addAction(QStringLiteral("Выбор сканера"))->setObjectName(QStringLiteral("ScannerChoice"));
+    scanMenu->addAction(QStringLiteral("Сохранить как..."))->setObjectName(QStringLiteral("SaveScanAs"));
     QAction *autoNumber = scanMenu->addAction(QStringLiteral("Автонумерация"));
+    autoNumber->setObjectName(QStringLiteral("AutoNum"));
     autoNumber->setCheckable(true);
     autoNumber->setChecked(true);
     m_scanerBnt->setMenu(scanMenu);
@@ -192,7 +193,8 @@ void TMainForm::BuildToolBar()
     m_about = tool(QStringLiteral("About"), QStringLiteral("about"), QStringLiteral("О программе"));
     m_exitButton = tool(QStringLiteral("ExitButton"), QStringLiteral("exit"), QStringLiteral("Завершение работы"));
 
-    // Their work arrives with the capture and scanning features.
+    // Enabled once the program gives the window its cameras (SetVideoSource) and scanners
+    // (SetScanner).
     for (QWidget *later : std::initializer_list<QWidget *>{m_videoSource, m_scanerBnt})
         later->setEnabled(false);
 }

@@ -1,28 +1,55 @@
 #include "mainwindow/reference_strip.h"
+#include <QApplication>
 #include <QButtonGroup>
 #include <QPainter>
 #include <QPixmap>
-#include <QToolButton>
+#include <QRadioButton>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 
 namespace gradix {
 
 namespace {
 
-// A strip button: the glyph centred; a pressed button gets a frame in the highlight
-// colour, so the chosen reference is plain to see.
-class StripButton : public QToolButton {
+// A strip button: a radio button drawn as a tool button with the glyph centred, so the
+// strip is one radio group for the keyboard and for screen readers (one Tab stop, the
+// arrows move within it). A pressed button gets a frame in the highlight colour, so the
+// chosen reference is plain to see.
+class StripButton : public QRadioButton {
 public:
-    using QToolButton::QToolButton;
+    using QRadioButton::QRadioButton;
+
+    QSize sizeHint() const override { return QSize(ReferenceStrip::ButtonSize, ReferenceStrip::ButtonSize); }
 
 protected:
-    void paintEvent(QPaintEvent *event) override
+    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+
+    void paintEvent(QPaintEvent *) override
     {
-        QToolButton::paintEvent(event);
-        if (!isChecked())
-            return;
-        QPainter painter(this);
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 3));
-        painter.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        option.initFrom(this);
+        option.subControls = QStyle::SC_ToolButton;
+        option.toolButtonStyle = icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly;
+        option.icon = icon();
+        option.iconSize = iconSize();
+        option.text = text();
+        option.state |= QStyle::State_Raised;
+        if (isChecked())
+            option.state |= QStyle::State_On;
+        if (isDown())
+            option.state |= QStyle::State_Sunken;
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+        if (isChecked()) {
+            painter.setPen(QPen(palette().color(QPalette::Highlight), 3));
+            painter.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
+        }
+        if (hasFocus()) {
+            QStyleOptionFocusRect focus;
+            focus.initFrom(this);
+            focus.rect = rect().adjusted(5, 5, -5, -5);
+            painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+        }
     }
 };
 
@@ -33,6 +60,8 @@ ReferenceStrip::ReferenceStrip(QWidget *parent)
 {
     setObjectName(QStringLiteral("ScrollBut"));
     setAccessibleName(QStringLiteral("Эталоны шкалы"));
+    // The buttons take the focus, not the box around them.
+    setFocusPolicy(Qt::NoFocus);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(false);
@@ -41,11 +70,28 @@ ReferenceStrip::ReferenceStrip(QWidget *parent)
     setWidget(m_content);
     m_group->setExclusive(true);
     connect(m_group, &QButtonGroup::idClicked, this, &ReferenceStrip::ImageButtonClicked);
+    connect(m_group, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked)
+            placeTabStop();
+    });
+}
+
+void ReferenceStrip::placeTabStop()
+{
+    // One Tab stop for the group: the pressed button, or the first one while none is.
+    QAbstractButton *stop = m_group->checkedButton();
+    for (QAbstractButton *button : m_buttons) {
+        if (!button)
+            continue;
+        if (!stop)
+            stop = button;
+        button->setFocusPolicy(button == stop ? Qt::StrongFocus : Qt::ClickFocus);
+    }
 }
 
 void ReferenceStrip::Clear()
 {
-    for (QToolButton *&button : m_buttons) {
+    for (QAbstractButton *&button : m_buttons) {
         if (button) {
             m_group->removeButton(button);
             delete button;
@@ -69,11 +115,9 @@ void ReferenceStrip::Rebuild(const std::vector<StripGlyph> &glyphs, const QStrin
         auto *button = new StripButton(m_content);
         button->setObjectName(QStringLiteral("ImageButton%1").arg(j));
         button->setGeometry(ButtonSize * j, 0, ButtonSize, ButtonSize);
-        button->setCheckable(true);
-        button->setAutoRaise(false);
-        button->setFocusPolicy(Qt::NoFocus);
         const QString name = j < names.size() ? names.at(j) : QString();
-        button->setToolTip(name);
+        // The first ten references have a digit key: 1..9, then 0.
+        button->setToolTip(j < 10 ? QStringLiteral("%1 (клавиша %2)").arg(name).arg((j + 1) % 10) : name);
         button->setAccessibleName(name);
         if (!glyph.image.isNull()) {
             button->setIcon(QIcon(QPixmap::fromImage(glyph.image)));
@@ -87,9 +131,10 @@ void ReferenceStrip::Rebuild(const std::vector<StripGlyph> &glyphs, const QStrin
     }
     m_content->resize(ButtonSize * m_count, ButtonSize);
     m_content->setUpdatesEnabled(true);
+    placeTabStop();
 }
 
-QToolButton *ReferenceStrip::Button(int index) const
+QAbstractButton *ReferenceStrip::Button(int index) const
 {
     if (index < 0 || index >= m_count)
         return nullptr;
@@ -98,8 +143,12 @@ QToolButton *ReferenceStrip::Button(int index) const
 
 void ReferenceStrip::Press(int index)
 {
-    if (QToolButton *button = Button(index)) {
+    if (QAbstractButton *button = Button(index)) {
+        // The keyboard focus, when it is on the strip, goes with the choice.
+        const bool focused = m_content->isAncestorOf(QApplication::focusWidget());
         button->setChecked(true);
+        if (focused)
+            button->setFocus(Qt::OtherFocusReason);
         ensureWidgetVisible(button, 0, 0);
     }
 }

@@ -4,13 +4,13 @@
 #include <array>
 
 class QButtonGroup;
-class QToolButton;
+class QAbstractButton;
 
 namespace gradix {
 
-// The strip of reference-image buttons (ScrollBut): one 80 × 80 checkable button per
+// The strip of reference-image buttons (ScrollBut): one 80 × 80 radio button per
 // reference image at x = 80 × position, all in one exclusive group, so that one button
-// is down once one has been pressed. A position whose picture file is missing has no
+// is down once one has been pressed; the group is one Tab stop. A position whose picture file is missing has no
 // button and leaves a gap.
 class ReferenceStrip : public QScrollArea {
     Q_OBJECT
@@ -27,7 +27,7 @@ public:
     void Rebuild(const std::vector<StripGlyph> &glyphs, const QStringList &names);
 
     int Count() const { return m_count; }           // positions of the strip, gaps included
-    QToolButton *Button(int index) const;            // nullptr for a gap or out of range
+    QAbstractButton *Button(int index) const;           // nullptr for a gap or out of range
     void Press(int index);                           // presses the button, when it exists
     int PressedIndex() const;                        // the button down; 0 when none is
 
@@ -36,9 +36,11 @@ signals:
     void ImageButtonClicked(int index);
 
 private:
+    void placeTabStop();
+
     QWidget *m_content;
     QButtonGroup *m_group;
-    std::array<QToolButton *, MaxButtons> m_buttons{};
+    std::array<QAbstractButton *, MaxButtons> m_buttons{};
     int m_count = 0;
 };
 
