@@ -65,8 +65,8 @@ QImage fieldPicture()
 
 struct LargeProject {
     QTemporaryDir dir;
-    std::unique_ptr<StandardContainer> standard = std::make_unique<StandardContainer>();
-    std::unique_ptr<FieldContainer> fields = std::make_unique<FieldContainer>();
+    std::shared_ptr<StandardContainer> standard = std::make_shared<StandardContainer>();
+    std::shared_ptr<FieldContainer> fields = std::make_shared<FieldContainer>();
     bool ok = true;
 
     LargeProject()
@@ -98,8 +98,8 @@ struct LargeProject {
         in.Settings.ImageList = in.Settings.ScaleTable = in.Settings.Signature = true;
         in.Settings.TitleText = QStringLiteral("Сталь ГОСТ 5639");
         in.Settings.SignatureText = QStringLiteral("Лаборант");
-        in.Standard = standard.get();
-        in.Fields = fields.get();
+        in.Standard = standard;
+        in.Fields = fields;
         in.FieldRows = FieldListRowsOf(*fields);
         in.SelectedFieldRow = 0;
         in.CurrentMagnificationScale = MagnificationScale{QStringLiteral("x100"), 0.5, LengthUnit::Micrometre};
@@ -192,8 +192,8 @@ QImage largeField(int width, int height, int seed)
 
 struct LargeFields {
     QTemporaryDir dir;
-    std::unique_ptr<StandardContainer> standard = std::make_unique<StandardContainer>();
-    std::unique_ptr<FieldContainer> fields = std::make_unique<FieldContainer>();
+    std::shared_ptr<StandardContainer> standard = std::make_shared<StandardContainer>();
+    std::shared_ptr<FieldContainer> fields = std::make_shared<FieldContainer>();
     QStringList paths;
     bool ok = true;
 
@@ -220,8 +220,8 @@ struct LargeFields {
         ReportInput in;
         in.Settings.ImageList = in.Settings.ScaleTable = true;
         in.Settings.TitleText = QStringLiteral("Сталь ГОСТ 5639");
-        in.Standard = standard.get();
-        in.Fields = fields.get();
+        in.Standard = standard;
+        in.Fields = fields;
         in.FieldRows = FieldListRowsOf(*fields);
         in.SelectedFieldRow = 0;
         in.CurrentMagnificationScale = MagnificationScale{QStringLiteral("x100"), 0.5, LengthUnit::Micrometre};
@@ -296,8 +296,8 @@ int runHugeFieldChild(const char *folder)
     fields.SetValue(0, 1);
     ReportInput in;
     in.Settings.TitleText = QStringLiteral("Сталь");
-    in.Standard = &standard;
-    in.Fields = &fields;
+    in.Standard = std::make_shared<const StandardContainer>(standard);
+    in.Fields = std::make_shared<const FieldContainer>(fields);
     in.FieldRows = FieldListRowsOf(fields);
     in.SelectedFieldRow = 0;
     in.CurrentMagnificationScale = MagnificationScale{QStringLiteral("x100"), 0.5, LengthUnit::Micrometre};

@@ -45,8 +45,8 @@ inline QImage fieldPicture(int width, int height, int shade = 0)
 class ReportWorkspace {
 public:
     QTemporaryDir dir;
-    std::unique_ptr<gradix::StandardContainer> standard = std::make_unique<gradix::StandardContainer>();
-    std::unique_ptr<gradix::FieldContainer> fields = std::make_unique<gradix::FieldContainer>();
+    std::shared_ptr<gradix::StandardContainer> standard = std::make_shared<gradix::StandardContainer>();
+    std::shared_ptr<gradix::FieldContainer> fields = std::make_shared<gradix::FieldContainer>();
     QStringList fieldPaths;
 
     ReportWorkspace()
@@ -95,8 +95,8 @@ public:
     {
         gradix::ReportInput in;
         in.Settings.TitleText = QStringLiteral("Сталь ГОСТ 5639");
-        in.Standard = standard.get();
-        in.Fields = fields.get();
+        in.Standard = standard;
+        in.Fields = fields;
         in.SelectedScale = 0;
         in.FieldRows = gradix::FieldListRowsOf(*fields);
         in.SelectedFieldRow = fields->Current();

@@ -8,6 +8,7 @@
 #include "mainwindow/main_form.h"
 #include "mainwindow/reference_strip.h"
 #include "measure/magnification_scales.h"
+#include "report/report_task.h"
 #include "scripted_prompter.h"
 #include "workspace_fixture.h"
 #include "written_report.h"
@@ -16,8 +17,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTableWidget>
@@ -111,7 +114,12 @@ public:
     }
 
     QTableView *grid(const char *name) { return FindControl<QTableView>(form.get(), name); }
-    void clickReport() { FindControl<QToolButton>(form.get(), "ToolButtonReport")->click(); }
+    // The report is composed in the background: wait for it as an operator would.
+    void clickReport()
+    {
+        FindControl<QToolButton>(form.get(), "ToolButtonReport")->click();
+        form->WaitForReport();
+    }
     QStringList reports() const
     {
         return QDir(dir.path() + "/Reports").entryList(QDir::Files);
@@ -271,6 +279,85 @@ private slots:
         QVERIFY(windowBody.contains(QStringLiteral("Образец 7")));
         QVERIFY(windowBody.contains(QStringLiteral("Увеличение x100")));
         QCOMPARE(body(fromTool), windowBody);
+    }
+
+    // The window stays usable while the report is composed: events are handled, a second
+    // report is refused, and a grade changed meanwhile does not reach the report, which
+    // shows the project as it was when "Отчёт" was pressed.
+    void composedInTheBackground()
+    {
+        ReportWindow w;
+        QSemaphore reached, go;
+        w.form->Reports().SetStepHook([&](int done) {
+            if (done == 1) {
+                reached.release();
+                go.acquire();
+            }
+        });
+        w.dialog.accept([](TSetupReport &d) {
+            CheckAll(d);
+            d.EditDate()->clear();
+        });
+        FindControl<QToolButton>(w.form.get(), "ToolButtonReport")->click();
+        QVERIFY(w.dialog.done());
+        QVERIFY(reached.tryAcquire(1, 30000));
+        QVERIFY(w.form->ReportRunning());
+
+        bool handled = false;
+        QTimer::singleShot(0, w.form.get(), [&handled] { handled = true; });
+        QTRY_VERIFY(handled);
+        auto *progress = w.form->findChild<QProgressDialog *>(QStringLiteral("ReportProgress"));
+        QVERIFY(progress);
+        QVERIFY(!progress->isModal());
+        QCOMPARE(progress->accessibleName(), QStringLiteral("Составление отчёта"));
+
+        w.prompter.expectNotice(QStringLiteral("Отчёт ещё составляется"), QStringLiteral("Автоотчёт"));
+        FindControl<QToolButton>(w.form.get(), "ToolButtonReport")->click();
+        ChooseListItem(w.form.get(), "ImageList", 2);
+        FindControl<QPushButton>(w.form.get(), "SetBall")->click(); // field 2 becomes Б3
+        QCOMPARE(w.form->Space().Fields().GetValue(1, 0), 3);
+
+        go.release();
+        QTRY_VERIFY(!w.form->ReportRunning());
+        QVERIFY(!w.form->findChild<QProgressDialog *>(QStringLiteral("ReportProgress"))
+                || w.form->findChild<QProgressDialog *>(QStringLiteral("ReportProgress"))->isHidden());
+        QCOMPARE(w.reports().size(), 1);
+        QCOMPARE(w.opened.size(), 1);
+        WrittenReport report;
+        QVERIFY(report.open(w.opened.front()));
+        QCOMPARE(report.content().mid(2, 1),
+                 QStringList{"T №;Файл;Балл;Включения|1;field1.jpg;Б1;О4|2;field2.jpg;Б1;-|3;field3.jpg;Б2;-"});
+        QVERIFY2(w.prompter.problems().isEmpty(), qPrintable(w.prompter.problems().join('\n')));
+        w.form->close();
+    }
+
+    // "Отмена" in the progress window stops the report: nothing is written or opened.
+    void progressCancelled()
+    {
+        ReportWindow w;
+        QSemaphore reached, go;
+        w.form->Reports().SetStepHook([&](int done) {
+            if (done == 1) {
+                reached.release();
+                go.acquire();
+            }
+        });
+        w.dialog.accept([](TSetupReport &d) { CheckAll(d); });
+        FindControl<QToolButton>(w.form.get(), "ToolButtonReport")->click();
+        QVERIFY(reached.tryAcquire(1, 30000));
+        auto *progress = w.form->findChild<QProgressDialog *>(QStringLiteral("ReportProgress"));
+        QVERIFY(progress);
+        QPushButton *cancel = progress->findChild<QPushButton *>();
+        QVERIFY(cancel);
+        QCOMPARE(cancel->text(), QStringLiteral("Отмена"));
+        cancel->click();
+        go.release();
+        w.form->WaitForReport();
+        QVERIFY(!w.form->ReportRunning());
+        QVERIFY(w.reports().isEmpty());
+        QVERIFY(w.opened.isEmpty());
+        QVERIFY2(w.prompter.problems().isEmpty(), qPrintable(w.prompter.problems().join('\n')));
+        w.form->close();
     }
 
     void cancelWritesNothing()

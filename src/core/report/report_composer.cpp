@@ -71,11 +71,26 @@ std::vector<int> gradedScales(const ReportInput &input)
     return scales;
 }
 
+int histogramSteps(const ReportInput &input, const std::vector<int> &graded)
+{
+    return input.Settings.Histograms ? int(graded.size()) : 0;
+}
+
+int stepCount(const ReportInput &input, const std::vector<int> &graded)
+{
+    const ReportSettings &options = input.Settings;
+    const bool picture = options.Image && !input.FieldBitmap.isNull();
+    return 1 + int(options.Title) + int(options.ImageList) + int(picture) + histogramSteps(input, graded)
+           + int(options.ScaleTable) + int(options.OverallResult) + int(options.Signature);
+}
+
 class Composer {
 public:
-    Composer(word::Application &app, word::DocumentObject &document, const ReportInput &input, Prompter &prompter)
-        : m_app(app), m_document(document), m_input(input), m_prompter(prompter),
-          m_standard(standardOf(input)), m_fields(fieldsOf(input)), m_graded(gradedScales(input))
+    Composer(word::Application &app, word::DocumentObject &document, const ReportInput &input, Prompter &prompter,
+             const ComposeProgress &progress)
+        : m_app(app), m_document(document), m_input(input), m_prompter(prompter), m_progress(progress),
+          m_standard(standardOf(input)), m_fields(fieldsOf(input)), m_graded(gradedScales(input)),
+          m_steps(stepCount(input, m_graded))
     {
         m_done.FieldMicronsPerPixel = input.FieldMicronsPerPixel;
     }
@@ -83,26 +98,36 @@ public:
     ComposedReport run()
     {
         const ReportSettings &options = m_input.Settings;
+        step(QStringLiteral("Новый документ"));
         CreateReportDocument(m_app, m_document, 1, kReportCaption);
         setProperties();
         if (options.Title) {
+            step(QStringLiteral("Заголовок"));
             WriteParagraphText(m_app, options.TitleText + kNewLine, kTitleSize, TextBold | TextShadow, ParagraphAlignCentre);
             AddParagraphs(m_app, 1);
         }
         writeDetails();
-        if (options.ImageList)
+        if (options.ImageList) {
+            step(QStringLiteral("Таблица полей"));
             writeFieldTable();
-        if (options.Image && !m_input.FieldBitmap.isNull())
+        }
+        if (options.Image && !m_input.FieldBitmap.isNull()) {
+            step(QStringLiteral("Изображение поля"));
             writeFieldPicture();
+        }
         if (options.Histograms)
             writeHistograms();
-        if (options.ScaleTable)
+        if (options.ScaleTable) {
+            step(QStringLiteral("Отчёт по шкалам"));
             writeScaleTable();
+        }
         if (options.OverallResult) {
+            step(QStringLiteral("Общий результат"));
             WriteParagraphText(m_app, OverallResultText(m_standard, m_fields, m_input.ProjectMatchesStandard) + kNewLine,
                                kHeadingSize, TextBold, ParagraphAlignLeft);
         }
         if (options.Signature) {
+            step(QStringLiteral("Подпись"));
             AddParagraphs(m_app, 1);
             WriteParagraphText(m_app, options.SignatureText + kNewLine, kTextSize, TextItalic, ParagraphAlignRight);
         }
@@ -219,7 +244,9 @@ private:
     // One chart per graded scale, in scale order.
     void writeHistograms()
     {
-        for (int s : m_graded) {
+        for (size_t i = 0; i < m_graded.size(); ++i) {
+            const int s = m_graded[i];
+            step(QStringLiteral("Гистограмма «%1» (%2 из %3)").arg(m_standard.GetScaleName(s)).arg(i + 1).arg(m_graded.size()));
             ScaleResults results = ComputeScaleResultsOf(m_fields, m_standard, s, m_input.Percent,
                                                          m_input.ProjectMatchesStandard);
             if (!results.show)
@@ -249,13 +276,23 @@ private:
         InsertTextTable(m_app, m_document, ++m_done.Tables, lines);
     }
 
+    void step(const QString &what)
+    {
+        if (m_progress)
+            m_progress(m_stepsDone, m_steps, what);
+        ++m_stepsDone;
+    }
+
     word::Application &m_app;
     word::DocumentObject &m_document;
     const ReportInput &m_input;
     Prompter &m_prompter;
+    const ComposeProgress &m_progress;
     const StandardContainer &m_standard;
     const FieldContainer &m_fields;
     const std::vector<int> m_graded;
+    const int m_steps;
+    int m_stepsDone = 0;
     ComposedReport m_done;
 };
 
@@ -325,10 +362,15 @@ QStringList ReportDetailLines(const ReportSettings &options)
     return lines;
 }
 
-ComposedReport ComposeReport(word::Application &app, word::DocumentObject &document, const ReportInput &input,
-                             Prompter &prompter)
+int ComposeStepCount(const ReportInput &input)
 {
-    return Composer(app, document, input, prompter).run();
+    return stepCount(input, gradedScales(input));
+}
+
+ComposedReport ComposeReport(word::Application &app, word::DocumentObject &document, const ReportInput &input,
+                             Prompter &prompter, const ComposeProgress &progress)
+{
+    return Composer(app, document, input, prompter, progress).run();
 }
 
 } // namespace gradix

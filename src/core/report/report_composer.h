@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -29,12 +30,13 @@ struct FieldListRow {
     QString FileName;
 };
 
-// Everything the report is composed from. The composer reads the stores and never
-// changes them (the current scale of the standard is the same after a report).
+// Everything the report is composed from. The standard and the fields are shared read-only
+// copies, so a report composed on a worker thread cannot see an edit the operator makes
+// meanwhile; the composer never changes them (the current scale stays as it was).
 struct ReportInput {
     ReportSettings Settings;
-    const StandardContainer *Standard = nullptr;
-    const FieldContainer *Fields = nullptr;
+    std::shared_ptr<const StandardContainer> Standard;
+    std::shared_ptr<const FieldContainer> Fields;
     // False when the project is bound to another standard than the loaded one: its values
     // then mean nothing in this standard's scales, and no scale has results.
     bool ProjectMatchesStandard = true;
@@ -82,11 +84,20 @@ struct ComposedReport {
 // The caption of the document window.
 inline const QString kReportCaption = QStringLiteral("Автоотчёт Gradix");
 
+// Told as each step of a composition begins: the steps done before it, all the steps
+// (ComposeStepCount) and what the step writes, in Russian for a progress indicator. It
+// may throw to stop the composition (the operator cancelled); the exception goes through.
+using ComposeProgress = std::function<void(int done, int total, const QString &what)>;
+
+// The steps ComposeReport reports for `input`: the document itself, then every section
+// that is switched on, a histogram being a step of its own.
+int ComposeStepCount(const ReportInput &input);
+
 // Composes the report into a new document of `app`, bound to `document`: title, per-field
 // table, current field picture, histograms, per-scale table, overall result and signature,
 // each when chosen and not empty. The operator hears through `prompter` of a picture too
 // wide for the page. Failed calls of the document layer raise AutomationError.
 ComposedReport ComposeReport(word::Application &app, word::DocumentObject &document, const ReportInput &input,
-                             Prompter &prompter);
+                             Prompter &prompter, const ComposeProgress &progress = {});
 
 } // namespace gradix

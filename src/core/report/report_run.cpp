@@ -20,7 +20,6 @@
 namespace gradix {
 
 namespace {
-const QString kNoApplicationText = QStringLiteral("Microsoft Word may not be installed");
 const QString kDocxSuffix = QStringLiteral(".docx");
 } // namespace
 
@@ -41,15 +40,27 @@ QString FreeReportPath(const QString &folder, const QDateTime &when)
     return path;
 }
 
-Outcome WriteReport(const ReportInput &input, const QString &path, Prompter &prompter, ComposedReport *composed)
+int ReportRunStepCount(const ReportInput &input)
 {
+    return ComposeStepCount(input) + 1 + int(input.Settings.SavePdf);
+}
+
+Outcome WriteReport(const ReportInput &input, const QString &path, Prompter &prompter, ComposedReport *composed,
+                    const ComposeProgress &progress)
+{
+    const int steps = ReportRunStepCount(input);
+    ComposeProgress composing;
+    if (progress)
+        composing = [&](int done, int, const QString &what) { progress(done, steps, what); };
     try {
         word::Application app;
         word::DocumentObject document;
-        const ComposedReport done = ComposeReport(app, document, input, prompter);
+        const ComposedReport done = ComposeReport(app, document, input, prompter, composing);
         if (composed)
             *composed = done;
         app.SetVisible(true);
+        if (progress)
+            progress(ComposeStepCount(input), steps, QStringLiteral("Запись файла %1").arg(quotedFileName(path)));
         return WriteDocxFile(*document.document(), path);
     } catch (const AutomationError &error) {
         return Outcome::failure(error.message());
@@ -63,7 +74,8 @@ QString FindPdfConverter()
     return QStandardPaths::findExecutable(QStringLiteral("soffice"));
 }
 
-Outcome ConvertReportToPdf(const QString &converter, const QString &docxPath, QString *pdfPath)
+Outcome ConvertReportToPdf(const QString &converter, const QString &docxPath, QString *pdfPath,
+                           const std::function<bool()> &stop)
 {
     const QFileInfo docx(docxPath);
     const QString pdf = docx.dir().filePath(docx.completeBaseName() + QStringLiteral(".pdf"));
@@ -80,10 +92,16 @@ Outcome ConvertReportToPdf(const QString &converter, const QString &docxPath, QS
                               QStringLiteral("--outdir"), docx.absolutePath(), docx.absoluteFilePath()});
     if (!process.waitForStarted(30000))
         return refused(QStringLiteral("LibreOffice не запускается"));
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return refused(QStringLiteral("LibreOffice не ответил за две минуты"));
+    constexpr int kPollMs = 100;
+    constexpr int kLongestMs = 120000;
+    for (int waited = 0; !process.waitForFinished(kPollMs); waited += kPollMs) {
+        const bool stopped = stop && stop();
+        if (stopped || waited >= kLongestMs) {
+            process.kill();
+            process.waitForFinished();
+            QFile::remove(pdf);
+            return stopped ? Outcome::success() : refused(QStringLiteral("LibreOffice не ответил за две минуты"));
+        }
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || !QFileInfo(pdf).isFile())
         return refused(QStringLiteral("LibreOffice не создал файл"));
@@ -92,15 +110,11 @@ Outcome ConvertReportToPdf(const QString &converter, const QString &docxPath, QS
     return Outcome::success();
 }
 
-ReportRunResult RunReport(const ReportInput &input, const QString &workingFolder, const QDateTime &when,
-                          Prompter &prompter, ReportViewer &viewer)
+ReportRunResult WriteReportFiles(const ReportInput &input, const QString &workingFolder, const QDateTime &when,
+                                 Prompter &prompter, const ComposeProgress &progress)
 {
     ReportRunResult result;
     result.FieldMicronsPerPixel = input.FieldMicronsPerPixel;
-    const QString application = viewer.FindApplication();
-    if (application.isEmpty())
-        prompter.error(kNoApplicationText);
-
     const QString folder = QDir(workingFolder).filePath(kReportsFolderName);
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
         prompter.error(QStringLiteral("Не удалось создать папку отчётов %1.").arg(QDir::toNativeSeparators(folder)));
@@ -108,24 +122,57 @@ ReportRunResult RunReport(const ReportInput &input, const QString &workingFolder
     }
     const QString path = FreeReportPath(folder, when);
     ComposedReport composed;
-    const Outcome written = WriteReport(input, path, prompter, &composed);
-    if (!written) {
-        prompter.error(written.message());
+    try {
+        const Outcome written = WriteReport(input, path, prompter, &composed, progress);
+        if (!written) {
+            prompter.error(written.message());
+            return result;
+        }
+    } catch (const ReportCancelled &) {
+        result.Cancelled = true;
         return result;
     }
     result.Written = true;
     result.Path = path;
     result.FieldMicronsPerPixel = composed.FieldMicronsPerPixel;
     if (input.Settings.SavePdf) {
+        const int steps = ReportRunStepCount(input);
+        // A cancel asked for while LibreOffice works stops it; the .docx stays.
+        bool stopped = false;
+        const auto stop = [&] {
+            if (!stopped && progress) {
+                try {
+                    progress(steps - 1, steps, QStringLiteral("Сохранение в PDF"));
+                } catch (const ReportCancelled &) {
+                    stopped = true;
+                }
+            }
+            return stopped;
+        };
+        if (stop()) {
+            result.Cancelled = true;
+            return result;
+        }
         const QString converter = FindPdfConverter();
         const Outcome converted = converter.isEmpty()
                                       ? Outcome::failure(QStringLiteral("LibreOffice не установлен: отчёт не сохранён как PDF."))
-                                      : ConvertReportToPdf(converter, path, &result.PdfPath);
+                                      : ConvertReportToPdf(converter, path, &result.PdfPath, stop);
+        result.Cancelled = stopped;
         if (!converted)
             prompter.error(converted.message());
     }
-    if (!application.isEmpty()) {
-        const Outcome opened = viewer.Open(path);
+    return result;
+}
+
+ReportRunResult RunReport(const ReportInput &input, const QString &workingFolder, const QDateTime &when,
+                          Prompter &prompter, ReportViewer &viewer)
+{
+    const QString application = viewer.FindApplication();
+    if (application.isEmpty())
+        prompter.error(kNoReportApplicationText);
+    ReportRunResult result = WriteReportFiles(input, workingFolder, when, prompter);
+    if (result.Written && !application.isEmpty()) {
+        const Outcome opened = viewer.Open(result.Path);
         if (opened)
             result.Opened = true;
         else

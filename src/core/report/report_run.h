@@ -4,11 +4,15 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 
 namespace gradix {
 
 class Prompter;
 class ReportViewer;
+
+// Told when the desktop has no application for .docx documents; the report is written all the same.
+inline const QString kNoReportApplicationText = QStringLiteral("Microsoft Word may not be installed");
 
 // The folder of the finished reports in the working folder.
 inline const QString kReportsFolderName = QStringLiteral("Reports");
@@ -21,11 +25,19 @@ QString ReportFileName(const QDateTime &when);
 // " (2)", " (3)" … is added before the extension, so no report is ever replaced.
 QString FreeReportPath(const QString &folder, const QDateTime &when);
 
+// Thrown by a progress callback to stop a report run: the operator cancelled it.
+struct ReportCancelled {};
+
+// The steps a report run tells its progress callback of: those of the composition, then
+// writing the file, then converting it to PDF when the settings ask for that.
+int ReportRunStepCount(const ReportInput &input);
+
 // Composes the report and writes it to `path` atomically. A failed call of the document
 // layer or a failed write leaves nothing at `path` (a file there stays as it was) and is
-// refused with the error's text.
+// refused with the error's text. `progress` hears of every step (ReportRunStepCount
+// counts them); ReportCancelled thrown from it goes through and leaves nothing written.
 Outcome WriteReport(const ReportInput &input, const QString &path, Prompter &prompter,
-                    ComposedReport *composed = nullptr);
+                    ComposedReport *composed = nullptr, const ComposeProgress &progress = {});
 
 // What a report run did.
 struct ReportRunResult {
@@ -34,6 +46,7 @@ struct ReportRunResult {
     bool Opened = false;
     QString PdfPath; // the PDF written beside it, when asked for and made
     double FieldMicronsPerPixel = 0.0; // what the window keeps as its FieldMicronsPerPixel
+    bool Cancelled = false; // stopped by the operator: no report written (or no PDF made)
 };
 
 // LibreOffice's converter (`soffice` on PATH), empty when it is not installed.
@@ -42,14 +55,24 @@ QString FindPdfConverter();
 // Converts a written .docx into a PDF of the same name in the same folder with
 // `soffice --headless --convert-to pdf`, in a profile of its own so that a LibreOffice
 // the operator has open is not disturbed. Refused with a Russian message when the
-// converter fails, takes longer than two minutes or leaves no PDF.
-Outcome ConvertReportToPdf(const QString &converter, const QString &docxPath, QString *pdfPath = nullptr);
+// converter fails, takes longer than two minutes or leaves no PDF. `stop`, asked every
+// tenth of a second, ends the conversion early (nothing is reported, no PDF is left).
+Outcome ConvertReportToPdf(const QString &converter, const QString &docxPath, QString *pdfPath = nullptr,
+                           const std::function<bool()> &stop = {});
 
-// The report run of the main window: finds the application for .docx documents (telling
-// the operator "Microsoft Word may not be installed" when there is none, and going on),
-// composes and writes "Reports/Автоотчёт Gradix <date time>.docx" in `workingFolder`
-// (the folder made when missing), converts it to PDF beside it when the settings ask for
-// that, then opens the .docx with that application. A failure is shown through `prompter`
+// The part of a report run that asks the operator nothing, fit for a worker thread:
+// composes and writes "Reports/Автоотчёт Gradix <date time>.docx" in `workingFolder` (the
+// folder made when missing) and converts it to PDF beside it when the settings ask for
+// that. Failures and the composition's messages go to `prompter`; a failure leaves no
+// report behind (a failed PDF leaves the .docx). ReportCancelled thrown by `progress`
+// ends the run with Cancelled set and nothing written (during the PDF: no PDF).
+ReportRunResult WriteReportFiles(const ReportInput &input, const QString &workingFolder, const QDateTime &when,
+                                 Prompter &prompter, const ComposeProgress &progress = {});
+
+// The report run in one go (the window runs the same steps with WriteReportFiles on a
+// worker): finds the application for .docx documents (telling the operator "Microsoft
+// Word may not be installed" when there is none, and going on), writes the report and
+// its PDF as WriteReportFiles does, then opens the .docx with that application. A failure is shown through `prompter`
 // with its text and leaves no report behind (a failed PDF leaves the .docx).
 ReportRunResult RunReport(const ReportInput &input, const QString &workingFolder, const QDateTime &when,
                           Prompter &prompter, ReportViewer &viewer);

@@ -672,8 +672,9 @@ ReportInput Workspace::ReportInputFor(const ReportSettings &settings, const Repo
 {
     ReportInput input;
     input.Settings = settings;
-    input.Standard = &m_standard;
-    input.Fields = m_fields.get();
+    // Copies, not references: the report may be composed while the operator goes on working.
+    input.Standard = std::make_shared<const StandardContainer>(m_standard);
+    input.Fields = std::make_shared<const FieldContainer>(*m_fields);
     input.ProjectMatchesStandard = ProjectMatchesStandard();
     input.SelectedScale = m_standard.GetCurrentScaleIndex();
     input.FieldRows = FieldListRowsOf(*m_fields);

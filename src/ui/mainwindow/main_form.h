@@ -19,6 +19,7 @@ class QAction;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QProgressDialog;
 class QPushButton;
 class QScrollArea;
 class QShortcut;
@@ -53,6 +54,8 @@ struct DialogSet;
 class ResultsPanel;
 class ScaledImageView;
 class TSetupReport;
+class ReportTask;
+struct ReportTaskResult;
 class FieldListModel;
 class StandardListModel;
 class ScaleListModel;
@@ -121,7 +124,14 @@ public:
     // "Автотчет": proposes the title "<Стандарт> <Название>" of the selected standard,
     // shows "Настройка отчёта" and, on "Отчёт", writes the report to Reports/ in the
     // working folder and opens it with the desktop's application for .docx documents.
+    // The report is composed in the background from a snapshot of the workspace, with a
+    // progress window; a second request while one runs is refused.
     void ToolButtonReportClick();
+    bool ReportRunning() const;
+    // Blocks until the report being composed is written and handled (tests; nothing when none runs).
+    void WaitForReport();
+    // The background task, for tests that hold or watch it; created with the first report.
+    ReportTask &Reports();
     // The report settings dialog of the dialog set: its boxes keep the operator's last
     // choice from report to report.
     TSetupReport &SetupReport();
@@ -392,6 +402,13 @@ private:
 
     ShowDialog<TSetupReport> m_showSetupReport;
     std::unique_ptr<ReportViewer> m_reportViewer = std::make_unique<DesktopReportViewer>();
+    // The report in the background: a child of the window (its destructor waits for a
+    // report being written), its progress window while one runs, and the application
+    // found for .docx documents when it was started.
+    void ReportFinished(const ReportTaskResult &result);
+    ReportTask *m_reportTask = nullptr;
+    QProgressDialog *m_reportProgress = nullptr;
+    QString m_reportApplication;
 };
 
 } // namespace gradix
