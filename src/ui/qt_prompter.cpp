@@ -23,7 +23,11 @@ std::unique_ptr<QMessageBox> QtPrompter::buildMessageBox(Shape shape, const QStr
     }
     auto box = std::make_unique<QMessageBox>(icon, caption, text, buttons, parent);
     box->setTextFormat(Qt::PlainText); // paths and names are shown as they are, never as markup
-    box->setDefaultButton(shape == Shape::Question ? QMessageBox::Yes : QMessageBox::Ok);
+    // Every question of the workstation asks before data is lost: a hasty Enter or Esc
+    // keeps it.
+    box->setDefaultButton(shape == Shape::Question ? QMessageBox::No : QMessageBox::Ok);
+    if (shape == Shape::Question)
+        box->setEscapeButton(QMessageBox::No);
     return box;
 }
 

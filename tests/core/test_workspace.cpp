@@ -65,8 +65,8 @@ void run(Workspace &w, ScriptedPrompter &prompter, const Folder &folder, const Q
         op.truncate(op.indexOf(QLatin1Char('+')));
         const QString question = op == QLatin1String("assign")   ? StandardChangeQuestion(w.Fields().GetProjectStandardName(),
                                                                                           w.Standard().GetStandardName())
-                                 : op == QLatin1String("clear")   ? QStringLiteral("Удалить все данные по шкале?")
-                                                                  : QStringLiteral("Закрыть все изображения?");
+                                 : op == QLatin1String("clear")   ? QStringLiteral("Удалить все данные по шкале «")
+                                                                  : QStringLiteral("Закрыть все изображения (");
         prompter.expectQuestion(question, {}, answer);
     }
     if (op == QLatin1String("add"))

@@ -293,7 +293,8 @@ private slots:
                  dir.path() + "/GWBase/" + SuggestedProjectName(QDate::currentDate(), 1));
         QCOMPARE(QFileInfo(savePath).size(), qint64(562136));
 
-        prompter.expectQuestion(QStringLiteral("Закрыть все изображения?"), QStringLiteral("Очистка изображений"), true);
+        prompter.expectQuestion(QStringLiteral("Закрыть все изображения (3 поля, оценено 2)?"),
+                                QStringLiteral("Очистка изображений"), true);
         ClickControl(form.get(), "RemAllButton");
         QVERIFY(list->isHidden());
         QCOMPARE(form->Space().Fields().Count(), 0);
@@ -591,7 +592,8 @@ private slots:
         QCOMPARE(GridColumn(list, 1), QStringList({"field1.jpg", "field2.jpg", "field4.jpg", "field5.jpg"}));
         QCOMPARE(form->Space().Fields().GetFieldPath(2), fields[3]);
 
-        prompter.expectQuestion(QStringLiteral("Закрыть все изображения?"), QStringLiteral("Очистка изображений"), false);
+        prompter.expectQuestion(QStringLiteral("Закрыть все изображения (4 поля, оценено 0)?"),
+                                QStringLiteral("Очистка изображений"), false);
         ClickControl(form.get(), "RemAllButton");
         QCOMPARE(form->Space().Fields().Count(), 4);
         QVERIFY(!list->isHidden());

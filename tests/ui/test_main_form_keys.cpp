@@ -8,6 +8,7 @@
 #include "scripted_prompter.h"
 #include "workspace_fixture.h"
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
@@ -199,6 +200,50 @@ private slots:
             QCOMPARE(button->role(), QAccessible::RadioButton);
             QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Б%1").arg(j + 1));
         }
+        bench.form->close();
+    }
+
+    // Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z take back and do again what the keys and the
+    // buttons did; the menu names the step; closing all fields can be taken back.
+    void undoFromTheWindow()
+    {
+        KeyboardBench bench(3);
+        QAction *undo = FindControl<QAction>(bench.form.get(), "UndoAction");
+        QAction *redo = FindControl<QAction>(bench.form.get(), "RedoAction");
+        QCOMPARE(undo->text(), QStringLiteral("Отменить: добавление изображений (3)"));
+        QVERIFY(!redo->isEnabled());
+        bench.press("3 Enter 2 Enter");
+        QCOMPARE(undo->text(), QStringLiteral("Отменить: назначение Б2 — field2.jpg"));
+
+        const auto chord = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        };
+        Workspace &space = bench.form->Space();
+        chord(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(ValuesOf(space.Fields(), 0), QStringLiteral("3 0 0"));
+        QCOMPARE(FindControl<QTableView>(bench.form.get(), "ListIm")->currentIndex().row(), 1);
+        QCOMPARE(GridColumn(FindControl<QTableView>(bench.form.get(), "ListIm"), 2), QStringList({"Б3", "-", "-"}));
+        QCOMPARE(redo->text(), QStringLiteral("Повторить: назначение Б2 — field2.jpg"));
+        chord(Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(ValuesOf(space.Fields(), 0), QStringLiteral("3 2 0"));
+        chord(Qt::Key_Z, Qt::ControlModifier);
+        chord(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(ValuesOf(space.Fields(), 0), QStringLiteral("3 2 0"));
+        QCOMPARE(space.CurrentField(), 2);
+
+        bench.prompter.expectQuestion(QStringLiteral("Закрыть все изображения (3 поля, оценено 2)?"),
+                                      QStringLiteral("Очистка изображений"), true);
+        ClickControl(bench.form.get(), "RemAllButton");
+        QVERIFY(FindControl<QTableView>(bench.form.get(), "ListIm")->isHidden());
+        chord(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(space.FieldCount(), 3);
+        QVERIFY(!FindControl<QTableView>(bench.form.get(), "ListIm")->isHidden());
+        QVERIFY(FindControl<QPushButton>(bench.form.get(), "SetBall")->isEnabled());
+        FieldContainer written;
+        space.WaitForKeptProject();
+        QVERIFY(written.LoadFromFile(bench.dir.path() + "/Data/data.gwb").ok());
+        QCOMPARE(ValuesOf(written, 0), QStringLiteral("3 2 0"));
+        QVERIFY2(bench.prompter.problems().isEmpty(), qPrintable(bench.prompter.problems().join('\n')));
         bench.form->close();
     }
 

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -43,6 +44,11 @@ private slots:
         shown.sort();
         buttons.sort();
         QCOMPARE(shown, buttons);
+        // A question is answered «Нет» by Enter and by Esc alike.
+        if (Shape(shape) == Shape::Question) {
+            QCOMPARE(static_cast<QAbstractButton *>(box->defaultButton()), box->button(QMessageBox::No));
+            QCOMPARE(box->escapeButton(), box->button(QMessageBox::No));
+        }
     }
 
     void fileDialogs()

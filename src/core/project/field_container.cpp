@@ -1,5 +1,7 @@
 #include "project/field_container.h"
 
+#include <algorithm>
+
 #include "formats/atomic_file.h"
 #include "formats/byte_cursor.h"
 #include "formats/cp1251.h"
@@ -74,6 +76,14 @@ void FieldContainer::RemoveCurrentField()
     // The vacated last slot keeps its old content; slots at Count and above mean nothing.
     for (int i = m_current; i < m_count; ++i) m_records[size_t(i)] = m_records[size_t(i) + 1];
     if (m_current > 0) --m_current;
+}
+
+void FieldContainer::ReplaceFields(const std::vector<FieldRecord> &records, int current)
+{
+    m_count = std::min(int(records.size()), MaxFields);
+    for (int i = 0; i < m_count; ++i)
+        m_records[size_t(i)] = records[size_t(i)];
+    m_current = m_count > 0 ? std::clamp(current, 0, m_count - 1) : 0;
 }
 
 void FieldContainer::SetValue(int scale, uint8_t value)

@@ -58,6 +58,12 @@ public:
     // false when the name does not fit (no CP1251 form or more than 99 bytes).
     bool SetProjectStandardName(const QString &name);
 
+    // Record i as held (the caller keeps 0 <= i < MaxFields).
+    const FieldRecord &Record(int i) const { return m_records[size_t(i)]; }
+    // The fields in use become `records` (at most MaxFields) and `current` the current
+    // one: a change of the project undone or done again. Slots beyond keep what they hold.
+    void ReplaceFields(const std::vector<FieldRecord> &records, int current);
+
     int Count() const { return m_count; }
     int Current() const { return m_current; }
     ProjectHeader &Header() { return m_header; }

@@ -27,6 +27,8 @@ Workspace::Workspace(const WorkspacePaths &paths, Prompter &prompter, WorkspaceM
       m_zoomIndex(DefaultZoomItem)
 {
     m_standard.SetFolder(m_paths.StencilFolder);
+    // A snapshot of a full project is some 60 KB: a hundred steps back stay small.
+    m_undo.setUndoLimit(100);
     connect(m_projectWriter, &BackgroundFileWriter::written, this,
             [this](const QString &, const Outcome &written) { projectKept(written); });
 }
@@ -218,8 +220,11 @@ void Workspace::StandardEdited(const QString &previousName)
     }
     emit standardsListed();
     if (previousName != name && !previousName.isEmpty() && m_fields->GetProjectStandardName() == previousName) {
-        if (m_fields->SetProjectStandardName(name))
+        if (m_fields->SetProjectStandardName(name)) {
+            // The steps kept for undo name the standard by its former name.
+            m_undo.clear();
             KeepProject();
+        }
         else
             m_prompter.error(QStringLiteral("Имя стандарта «%1» нельзя сохранить в проекте.").arg(name));
     }
@@ -360,6 +365,7 @@ Outcome Workspace::AddFieldFile(const QString &path)
                                     .arg(quotedFileName(path))
                                     .arg(FieldContainer::MaxFields));
     }
+    ProjectSnapshot before = TakeProjectSnapshot(*m_fields);
     if (!m_fields->AddField(path)) {
         return Outcome::failure(QStringLiteral("Файл %1 не добавлен: его путь нельзя сохранить в проекте "
                                                "(слишком длинный или содержит недопустимые символы).")
@@ -368,11 +374,13 @@ Outcome Workspace::AddFieldFile(const QString &path)
     emit fieldsChanged();
     emit currentFieldChanged();
     KeepProject();
+    recordChange(QStringLiteral("добавление изображения %1").arg(QFileInfo(path).fileName()), std::move(before));
     return Outcome::success();
 }
 
 int Workspace::AddFieldFiles(const QStringList &paths)
 {
+    ProjectSnapshot before = TakeProjectSnapshot(*m_fields);
     const int firstAdded = FieldCount();
     int added = 0;
     for (const QString &path : paths) {
@@ -393,6 +401,10 @@ int Workspace::AddFieldFiles(const QStringList &paths)
     emit fieldsChanged();
     emit currentFieldChanged();
     KeepProject();
+    recordChange(added == 1 ? QStringLiteral("добавление изображения %1")
+                                  .arg(QFileInfo(m_fields->GetFieldPath(firstAdded)).fileName())
+                            : QStringLiteral("добавление изображений (%1)").arg(added),
+                 std::move(before));
     return added;
 }
 
@@ -400,6 +412,8 @@ void Workspace::RemoveCurrentField()
 {
     if (FieldCount() <= 0)
         return;
+    ProjectSnapshot before = TakeProjectSnapshot(*m_fields);
+    const QString name = currentFieldName();
     // The container makes the field before the removed one current.
     m_fields->RemoveCurrentField();
     emit fieldsChanged();
@@ -407,16 +421,28 @@ void Workspace::RemoveCurrentField()
     if (FieldCount() > 0)
         emit currentFieldChanged();
     KeepProject();
+    recordChange(QStringLiteral("закрытие изображения %1").arg(name), std::move(before));
 }
 
 bool Workspace::RemoveAllFields()
 {
-    if (!m_prompter.question(QStringLiteral("Закрыть все изображения?"), QStringLiteral("Очистка изображений")))
+    int graded = 0;
+    for (int i = 0; i < FieldCount(); ++i) {
+        const auto &values = m_fields->Record(i).Values;
+        graded += std::any_of(values.begin(), values.end(), [](uint8_t v) { return v != 0; }) ? 1 : 0;
+    }
+    if (!m_prompter.question(QStringLiteral("Закрыть все изображения (%1, оценено %2)?")
+                                 .arg(FieldCountText(FieldCount()))
+                                 .arg(graded),
+                             QStringLiteral("Очистка изображений")))
         return false;
+    ProjectSnapshot before = TakeProjectSnapshot(*m_fields);
+    const int count = FieldCount();
     m_fields->Reset();
     emit fieldsChanged();
     emit valuesChanged();
     KeepProject();
+    recordChange(QStringLiteral("закрытие всех изображений (%1)").arg(count), std::move(before));
     return true;
 }
 
@@ -445,11 +471,21 @@ bool Workspace::confirmStandardChange()
 
 bool Workspace::Assign()
 {
-    if (!CanAssign() || !confirmStandardChange())
+    if (!CanAssign())
         return false;
+    ProjectSnapshot before = TakeProjectSnapshot(*m_fields);
+    if (!confirmStandardChange()) {
+        // Values discarded before the binding was refused are a change of their own.
+        if (!SameProject(before, TakeProjectSnapshot(*m_fields))) {
+            KeepProject();
+            recordChange(QStringLiteral("смена стандарта"), std::move(before));
+        }
+        return false;
+    }
     int scale = 0;
     int image = 0;
     m_standard.GetCurrentIndices(scale, image);
+    const QString fieldName = currentFieldName();
     m_fields->SetValue(scale, uint8_t(image + 1));
     emit valuesChanged();
     const int row = CurrentField();
@@ -458,6 +494,10 @@ bool Workspace::Assign()
         emit currentFieldChanged();
     }
     KeepProject();
+    QString text = QStringLiteral("назначение %1 — %2").arg(m_referenceNames.value(image), fieldName);
+    if (!before.StandardName.isEmpty() && before.StandardName != m_fields->GetProjectStandardName())
+        text = QStringLiteral("смена стандарта на %1 и %2").arg(m_fields->GetProjectStandardName(), text);
+    recordChange(text, std::move(before));
     return true;
 }
 
@@ -468,19 +508,32 @@ bool Workspace::ClearCurrentValue()
     const int scale = m_standard.GetCurrentScaleIndex();
     if (m_fields->GetValue(CurrentField(), scale) == 0)
         return false;
+    ProjectSnapshot before = TakeProjectSnapshot(*m_fields);
     m_fields->SetValue(scale, 0);
     emit valuesChanged();
     KeepProject();
+    recordChange(QStringLiteral("очистка значения — %1").arg(currentFieldName()), std::move(before));
     return true;
 }
 
 bool Workspace::ClearScale()
 {
-    if (!m_prompter.question(QStringLiteral("Удалить все данные по шкале?"), QStringLiteral("Очистка данных")))
+    const int scale = m_standard.GetCurrentScaleIndex();
+    int graded = 0;
+    for (int i = 0; i < FieldCount(); ++i)
+        graded += m_fields->GetValue(i, scale) != 0 ? 1 : 0;
+    const QString scaleName = HasScales() ? m_standard.GetScaleName(scale) : QString();
+    if (!m_prompter.question(QStringLiteral("Удалить все данные по шкале «%1» (оценено полей: %2 из %3)?")
+                                 .arg(scaleName)
+                                 .arg(graded)
+                                 .arg(FieldCount()),
+                             QStringLiteral("Очистка данных")))
         return false;
-    m_fields->ClearScaleValues(m_standard.GetCurrentScaleIndex());
+    ProjectSnapshot before = TakeProjectSnapshot(*m_fields);
+    m_fields->ClearScaleValues(scale);
     emit valuesChanged();
     KeepProject();
+    recordChange(QStringLiteral("очистка шкалы %1").arg(scaleName), std::move(before));
     return true;
 }
 
@@ -618,6 +671,8 @@ Outcome Workspace::OpenProject(const QString &path)
         return read;
     }
     m_fields = std::move(loaded);
+    // The steps kept for undo belong to the project that was open.
+    m_undo.clear();
     const ProjectHeader header = m_fields->Header();
     SetZoomIndex(header.ZoomIndex);
     m_magnificationItem =
@@ -649,6 +704,37 @@ Outcome Workspace::OpenProject(const QString &path)
     emit valuesChanged();
     emit currentFieldChanged();
     return Outcome::success();
+}
+
+// ---------------------------------------------------------------- undo and redo
+
+QString Workspace::currentFieldName() const
+{
+    return QFileInfo(CurrentFieldPath()).fileName();
+}
+
+void Workspace::recordChange(const QString &text, ProjectSnapshot before)
+{
+    ProjectSnapshot after = TakeProjectSnapshot(*m_fields);
+    if (SameProject(before, after))
+        return;
+    m_undo.push(new ProjectChangeCommand(*this, text, std::move(before), std::move(after)));
+}
+
+void Workspace::RestoreProject(const ProjectSnapshot &snapshot)
+{
+    bool sameFields = int(snapshot.Fields.size()) == FieldCount();
+    for (int i = 0; sameFields && i < FieldCount(); ++i)
+        sameFields = snapshot.Fields[size_t(i)].Path == m_fields->GetFieldPath(i);
+    // A binding that cannot be stored was never stored: the snapshot's name fits.
+    (void)m_fields->SetProjectStandardName(snapshot.StandardName);
+    m_fields->ReplaceFields(snapshot.Fields, snapshot.Current);
+    if (!sameFields)
+        emit fieldsChanged();
+    emit valuesChanged();
+    if (FieldCount() > 0)
+        emit currentFieldChanged();
+    KeepProject();
 }
 
 // ---------------------------------------------------------------- the report

@@ -5,6 +5,7 @@
 #include "project/field_container.h"
 #include "report/report_composer.h"
 #include "standards/standard_container.h"
+#include "workspace/workspace_commands.h"
 #include "workspace/workspace_paths.h"
 
 #include <QDate>
@@ -51,7 +52,11 @@ public:
 
     const WorkspacePaths &Paths() const { return m_paths; }
     Prompter &Prompts() { return m_prompter; }
+    // Every change of the fields, their values or the binding is a command here, so it
+    // can be undone and done again; opening another project empties it.
     QUndoStack &UndoStack() { return m_undo; }
+    // Puts the project back as `snapshot` holds it and writes it (undo and redo).
+    void RestoreProject(const ProjectSnapshot &snapshot);
 
     // --- the stores (editors change them directly and then tell the workspace) ---
     StandardContainer &Standard() { return m_standard; }
@@ -127,7 +132,8 @@ public:
     int AddFieldFiles(const QStringList &paths);
     // "Закрыть изображение": removes the current field; the one before becomes current.
     void RemoveCurrentField();
-    // "Закрыть все изображения": asks, then empties the project. False when not confirmed.
+    // "Закрыть все изображения": asks, saying how many fields and graded fields go, then
+    // empties the project. False when not confirmed.
     bool RemoveAllFields();
 
     // --- grading ---
@@ -142,7 +148,8 @@ public:
     // Del on a field: the current field's value for the current scale becomes "-". False
     // when there is nothing to clear (no value, or the values belong to another standard).
     bool ClearCurrentValue();
-    // "Очистить": asks, then clears the current scale's values of every field.
+    // "Очистка": asks, saying how many fields have a value for the scale, then clears the
+    // current scale's values of every field.
     bool ClearScale();
     // The value column of the field list for the current scale, one text per field.
     QStringList ValueTexts() const;
@@ -203,6 +210,9 @@ private:
     bool confirmStandardChange();
     void listStandards();
     void loadScales();
+    // Pushes the change from `before` to the project now as one undoable command.
+    void recordChange(const QString &text, ProjectSnapshot before);
+    QString currentFieldName() const;
     void fillProjectHeader();
     void projectKept(const Outcome &written);
 

@@ -61,6 +61,7 @@ TMainForm::TMainForm(const QString &programFolder, const QStringList &arguments,
     resize(1039, 664);
     move(0, 0);
 
+    BuildMenuBar();
     BuildToolBar();
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("ClientArea"));

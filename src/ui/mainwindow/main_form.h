@@ -267,6 +267,9 @@ private:
     void RebuildImageStrip();
     void ShowChosenReference();
 
+    // the menu bar (main_form_menu.cpp)
+    void BuildMenuBar();
+
     // grading from the keyboard on the «Эталоны» page (main_form_keys.cpp)
     void BuildGradingKeys();
     void EnableGradingKeys();
@@ -323,6 +326,8 @@ private:
     bool m_referenceShown = false;         // the reference view shows m_referenceBitmap
     bool m_gridRowsFromCode = false;
     std::vector<QShortcut *> m_gradingKeys;
+    QAction *m_undoAction = nullptr;
+    QAction *m_redoAction = nullptr;
     PressGuard m_setBallPress;
     PressGuard m_remButtonPress;
     bool m_created = false;
