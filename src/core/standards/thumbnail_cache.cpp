@@ -24,48 +24,60 @@ QImage MakeStripGlyph(const QImage &picture)
 ThumbnailCache::ThumbnailCache(int capacity, qint64 decodeBudget)
     : m_capacity(std::max(capacity, 1)), m_budget(decodeBudget) {}
 
-std::vector<StripGlyph> ThumbnailCache::Glyphs(const QStringList &paths)
+std::vector<StripGlyph> ThumbnailCache::HeldGlyphs(const QStringList &paths, std::vector<GlyphJob> *jobs)
 {
-    struct Job {
-        int index;
-        QString path;
-        QImage image;
-    };
     std::vector<StripGlyph> glyphs(size_t(paths.size()));
-    std::vector<Job> jobs;
-    std::vector<QFileInfo> infos;
-    infos.reserve(size_t(paths.size()));
     ++m_useCounter;
-
     for (int i = 0; i < paths.size(); ++i) {
-        QFileInfo info(paths.at(i));
-        infos.push_back(info);
+        const QFileInfo info(paths.at(i));
         if (!info.isFile())
             continue;
-        glyphs[size_t(i)].exists = true;
+        StripGlyph &glyph = glyphs[size_t(i)];
+        glyph.exists = true;
         auto it = m_entries.find(paths.at(i));
         if (it != m_entries.end() && it->size == info.size() && it->modified == info.lastModified()) {
             it->lastUse = m_useCounter;
-            glyphs[size_t(i)].image = it->image;
-        } else {
-            jobs.push_back({i, paths.at(i), {}});
+            glyph.image = it->image;
+            continue;
         }
+        glyph.pending = true;
+        if (jobs)
+            jobs->push_back(GlyphJob{i, paths.at(i), info.size(), info.lastModified(), {}});
     }
+    return glyphs;
+}
 
-    if (!jobs.empty()) {
-        // Every glyph fits in 70 × 70, so a decode covering that loses nothing.
-        DecodeBudget *budget = &m_budget;
-        QtConcurrent::blockingMap(jobs, [budget](Job &job) {
-            const QSize atLeast(StripGlyphSide, StripGlyphSide);
-            job.image = MakeStripGlyph(LoadImageFileAtLeast(job.path, atLeast, nullptr, budget).image);
-        });
-        for (Job &job : jobs) {
-            const QFileInfo &info = infos[size_t(job.index)];
-            glyphs[size_t(job.index)].image = job.image;
-            m_entries.insert(job.path, Entry{info.size(), info.lastModified(), job.image, m_useCounter});
-        }
-        Trim();
+std::function<GlyphJob(GlyphJob)> ThumbnailCache::Decoder()
+{
+    // Every glyph fits in 70 × 70, so a decode covering that loses nothing.
+    return [budget = &m_budget](GlyphJob job) {
+        const QSize atLeast(StripGlyphSide, StripGlyphSide);
+        job.image = MakeStripGlyph(LoadImageFileAtLeast(job.path, atLeast, nullptr, budget).image);
+        return job;
+    };
+}
+
+void ThumbnailCache::Keep(const std::vector<GlyphJob> &decoded)
+{
+    for (const GlyphJob &job : decoded)
+        m_entries.insert(job.path, Entry{job.size, job.modified, job.image, m_useCounter});
+    Trim();
+}
+
+std::vector<StripGlyph> ThumbnailCache::Glyphs(const QStringList &paths)
+{
+    std::vector<GlyphJob> jobs;
+    std::vector<StripGlyph> glyphs = HeldGlyphs(paths, &jobs);
+    if (jobs.empty())
+        return glyphs;
+    const std::function<GlyphJob(GlyphJob)> decode = Decoder();
+    QtConcurrent::blockingMap(jobs, [&decode](GlyphJob &job) { job = decode(std::move(job)); });
+    for (const GlyphJob &job : jobs) {
+        StripGlyph &glyph = glyphs[size_t(job.index)];
+        glyph.image = job.image;
+        glyph.pending = false;
     }
+    Keep(jobs);
     return glyphs;
 }
 

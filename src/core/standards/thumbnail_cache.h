@@ -5,14 +5,26 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace gradix {
 
 // The glyph of one reference-strip button.
 struct StripGlyph {
-    bool exists = false; // the picture file exists
-    QImage image;        // the picture fitted into 70 pixels; null when it could not be read
+    bool exists = false;  // the picture file exists
+    QImage image;         // the picture fitted into 70 pixels; null when it could not be read
+    bool pending = false; // not held yet: its decode was handed to the caller (HeldGlyphs)
+};
+
+// One glyph to decode: the position it is for, the file as it was when asked (its size and
+// time go with the glyph into the cache) and, once decoded, the glyph.
+struct GlyphJob {
+    int index = 0;
+    QString path;
+    qint64 size = -1;
+    QDateTime modified;
+    QImage image;
 };
 
 // The picture fitted into 70 pixels (longer side 70 or 69), smoothly rescaled.
@@ -30,6 +42,13 @@ public:
     explicit ThumbnailCache(int capacity = 1000, qint64 decodeBudget = DefaultDecodeBudget);
 
     std::vector<StripGlyph> Glyphs(const QStringList &paths);
+    // The glyphs held now, without decoding: a picture not held is marked pending and,
+    // when `jobs` is given, listed there to be decoded by Decoder() and handed to Keep().
+    std::vector<StripGlyph> HeldGlyphs(const QStringList &paths, std::vector<GlyphJob> *jobs = nullptr);
+    // Decodes one job's glyph; it touches only the shared decode budget, so it may run on
+    // any thread while the cache lives.
+    std::function<GlyphJob(GlyphJob)> Decoder();
+    void Keep(const std::vector<GlyphJob> &decoded);
     int Size() const { return int(m_entries.size()); }
     void Clear() { m_entries.clear(); }
     const DecodeBudget &Budget() const { return m_budget; }

@@ -35,9 +35,11 @@
 #include <QTableView>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace gradix {
 
@@ -55,6 +57,7 @@ TMainForm::TMainForm(const QString &programFolder, const QStringList &arguments,
       m_scaleModel(new ScaleListModel(*m_workspace, this))
 {
     setObjectName(QStringLiteral("MainForm"));
+    m_glyphPool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 2));
     setWindowTitle(QStringLiteral("KORVANE Vistarel Gradix ") + QLatin1String(kShortVersion));
     setAccessibleName(windowTitle());
     setMinimumSize(920, 570);
@@ -85,7 +88,12 @@ TMainForm::TMainForm(const QString &programFolder, const QStringList &arguments,
     setWindowState(Qt::WindowMaximized);
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+    // The decoders share the glyph cache's budget, a member of this window.
+    for (QFuture<GlyphJob> &decode : m_glyphDecodes)
+        decode.waitForFinished();
+}
 
 // ---------------------------------------------------------------- start and exit
 
@@ -151,9 +159,18 @@ void TMainForm::resizeEvent(QResizeEvent *event)
 void TMainForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    m_glyphsInBackground = false;
     if (m_analizMode->currentWidget() == m_dataMode)
         FlushResults();
     ScheduleFormResize();
+}
+
+void TMainForm::paintEvent(QPaintEvent *event)
+{
+    QMainWindow::paintEvent(event);
+    // The window paints before its widgets: the glyphs are decoded once they are all done.
+    if (!m_glyphsAfterPaint.empty())
+        QTimer::singleShot(0, this, [this] { DecodeGlyphsInBackground(std::exchange(m_glyphsAfterPaint, {})); });
 }
 
 void TMainForm::ScheduleFormResize()

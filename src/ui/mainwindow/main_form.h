@@ -7,6 +7,9 @@
 #include "formats/image_io.h"
 #include "project/field_picture_source.h"
 #include <QDateTime>
+#include <QFuture>
+#include <QSet>
+#include <QThreadPool>
 #include <QImage>
 #include <QMainWindow>
 #include <QPoint>
@@ -191,6 +194,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     // construction
@@ -265,6 +269,9 @@ private:
     void SetBallClick(); // "Назначить"
     void UpdateSetBall();
     void RebuildImageStrip();
+    QStringList StripPicturePaths() const;
+    void DecodeGlyphsInBackground(std::vector<GlyphJob> jobs);
+    void TakeDecodedGlyphs(const QList<GlyphJob> &decoded);
     void ShowChosenReference();
 
     // the menu bar (main_form_menu.cpp)
@@ -311,6 +318,14 @@ private:
 
     // what the views draw
     ThumbnailCache m_thumbnails;
+    // Until the window is first shown, glyphs not held are decoded in the background once
+    // the first paint is through, and the strip's buttons get them as they arrive.
+    bool m_glyphsInBackground = true;
+    QSet<QString> m_glyphsDecoding;
+    std::vector<GlyphJob> m_glyphsAfterPaint; // held back until the first paint is through
+    QList<QFuture<GlyphJob>> m_glyphDecodes; // waited for when the window goes
+    // Qt's own smooth scaling of the paint runs on the global pool: the glyphs keep out of it.
+    QThreadPool m_glyphPool;
     QImage m_fieldBitmap;
     QSize m_fieldSize; // the field picture's own size
     std::unique_ptr<FieldPictureSource> m_fieldPictures = std::make_unique<FieldPictureSource>();
@@ -318,6 +333,11 @@ private:
     qint64 m_fieldBitmapSize = -1;
     QDateTime m_fieldBitmapModified;
     QImage m_referenceBitmap;
+    // The file m_referenceBitmap was read from, as it was then: showing it again while it
+    // is unchanged (the project's standard chosen again at start) needs no decode.
+    QString m_referenceBitmapPath;
+    qint64 m_referenceBitmapSize = -1;
+    QDateTime m_referenceBitmapModified;
     float m_zoomFactor = 1.0f;
     float m_referenceFit = 1.0f;
     double m_fieldMicronsPerPixel = 1.0;

@@ -7,6 +7,9 @@
 #include "measure/view_geometry.h"
 #include "prompter.h"
 #include <QApplication>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentMap>
+#include <algorithm>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QPushButton>
@@ -17,9 +20,17 @@ namespace gradix {
 
 void TMainForm::ShowReferenceFile(const QString &path)
 {
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile()) {
         m_referenceShown = false;
         m_sImage->ClearPicture();
+        return;
+    }
+    if (path == m_referenceBitmapPath && info.size() == m_referenceBitmapSize
+        && info.lastModified() == m_referenceBitmapModified && !m_referenceBitmap.isNull()) {
+        m_referenceShown = true;
+        DrawReference(true);
+        DrawField(false);
         return;
     }
     QString error;
@@ -33,6 +44,9 @@ void TMainForm::ShowReferenceFile(const QString &path)
         return;
     }
     m_referenceBitmap = std::move(picture);
+    m_referenceBitmapPath = path;
+    m_referenceBitmapSize = info.size();
+    m_referenceBitmapModified = info.lastModified();
     m_referenceShown = true;
     DrawReference(true);
     DrawField(false);
@@ -86,14 +100,16 @@ void TMainForm::SetBallClick()
 
 void TMainForm::RebuildImageStrip()
 {
-    const StandardContainer &standard = m_workspace->Standard();
-    const int scale = standard.GetCurrentScaleIndex();
     const QStringList &names = m_workspace->ReferenceNames();
-    QStringList paths;
-    for (int j = 0; j < names.size(); ++j)
-        paths << standard.GetImagePathAt(scale, j);
-    // Decoded in parallel; the buttons and the list are still made in index order.
-    m_scrollBut->Rebuild(m_thumbnails.Glyphs(paths), names);
+    const QStringList paths = StripPicturePaths();
+    if (m_glyphsInBackground) {
+        std::vector<GlyphJob> jobs;
+        m_scrollBut->Rebuild(m_thumbnails.HeldGlyphs(paths, &jobs), names);
+        m_glyphsAfterPaint.insert(m_glyphsAfterPaint.end(), jobs.begin(), jobs.end());
+    } else {
+        // Decoded in parallel; the buttons and the list are still made in index order.
+        m_scrollBut->Rebuild(m_thumbnails.Glyphs(paths), names);
+    }
     {
         const QSignalBlocker blocker(m_imageList);
         m_imageList->clear();
@@ -102,6 +118,52 @@ void TMainForm::RebuildImageStrip()
     }
     ShowChosenReference();
     UpdateSetBall();
+}
+
+QStringList TMainForm::StripPicturePaths() const
+{
+    const StandardContainer &standard = m_workspace->Standard();
+    const int scale = standard.GetCurrentScaleIndex();
+    QStringList paths;
+    for (int j = 0; j < m_workspace->ReferenceCount(); ++j)
+        paths << standard.GetImagePathAt(scale, j);
+    return paths;
+}
+
+void TMainForm::DecodeGlyphsInBackground(std::vector<GlyphJob> jobs)
+{
+    // A picture already being decoded (the strip built again before it arrived) is not
+    // decoded twice: its glyph reaches whichever strip is shown then.
+    jobs.erase(std::remove_if(jobs.begin(), jobs.end(),
+                              [this](const GlyphJob &job) { return m_glyphsDecoding.contains(job.path); }),
+               jobs.end());
+    if (jobs.empty())
+        return;
+    for (const GlyphJob &job : jobs)
+        m_glyphsDecoding.insert(job.path);
+    QFuture<GlyphJob> decode = QtConcurrent::mapped(&m_glyphPool, std::move(jobs), m_thumbnails.Decoder());
+    auto *watcher = new QFutureWatcher<GlyphJob>(this);
+    connect(watcher, &QFutureWatcher<GlyphJob>::finished, this, [this, watcher] {
+        TakeDecodedGlyphs(watcher->future().results());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(decode);
+    m_glyphDecodes << decode;
+}
+
+void TMainForm::TakeDecodedGlyphs(const QList<GlyphJob> &decoded)
+{
+    for (const GlyphJob &job : decoded)
+        m_glyphsDecoding.remove(job.path);
+    m_thumbnails.Keep(std::vector<GlyphJob>(decoded.begin(), decoded.end()));
+    m_glyphDecodes.erase(std::remove_if(m_glyphDecodes.begin(), m_glyphDecodes.end(),
+                                        [](const QFuture<GlyphJob> &f) { return f.isFinished(); }),
+                         m_glyphDecodes.end());
+    // The strip shown now may be another scale's: it takes what it is still waiting for.
+    const std::vector<StripGlyph> held = m_thumbnails.HeldGlyphs(StripPicturePaths());
+    for (int j = 0; j < int(held.size()); ++j)
+        if (m_scrollBut->GlyphPending(j) && !held[size_t(j)].pending)
+            m_scrollBut->SetGlyph(j, held[size_t(j)].image);
 }
 
 void TMainForm::ShowChosenReference()

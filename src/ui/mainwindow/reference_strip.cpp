@@ -98,6 +98,7 @@ void ReferenceStrip::Clear()
             button = nullptr;
         }
     }
+    m_pending.fill(false);
     m_count = 0;
     m_content->resize(0, ButtonSize);
 }
@@ -119,19 +120,40 @@ void ReferenceStrip::Rebuild(const std::vector<StripGlyph> &glyphs, const QStrin
         // The first ten references have a digit key: 1..9, then 0.
         button->setToolTip(j < 10 ? QStringLiteral("%1 (клавиша %2)").arg(name).arg((j + 1) % 10) : name);
         button->setAccessibleName(name);
-        if (!glyph.image.isNull()) {
-            button->setIcon(QIcon(QPixmap::fromImage(glyph.image)));
-            button->setIconSize(glyph.image.size());
-        } else {
-            button->setText(QStringLiteral("?")); // the file exists but is no readable picture
-        }
         m_group->addButton(button, j);
         m_buttons[size_t(j)] = button;
+        m_pending[size_t(j)] = glyph.pending;
+        if (!glyph.pending)
+            showGlyph(button, glyph.image);
         button->show();
     }
     m_content->resize(ButtonSize * m_count, ButtonSize);
     m_content->setUpdatesEnabled(true);
     placeTabStop();
+}
+
+void ReferenceStrip::showGlyph(QAbstractButton *button, const QImage &image)
+{
+    if (!image.isNull()) {
+        button->setIcon(QIcon(QPixmap::fromImage(image)));
+        button->setIconSize(image.size());
+    } else {
+        button->setText(QStringLiteral("?")); // the file exists but is no readable picture
+    }
+}
+
+void ReferenceStrip::SetGlyph(int index, const QImage &image)
+{
+    QAbstractButton *button = Button(index);
+    if (!button || !m_pending[size_t(index)])
+        return;
+    m_pending[size_t(index)] = false;
+    showGlyph(button, image);
+}
+
+bool ReferenceStrip::GlyphPending(int index) const
+{
+    return Button(index) && m_pending[size_t(index)];
 }
 
 QAbstractButton *ReferenceStrip::Button(int index) const

@@ -25,6 +25,10 @@ public:
     // Builds the strip for `count` positions; glyphs[j].exists decides whether position j
     // gets a button. `names` give the buttons' tool tips.
     void Rebuild(const std::vector<StripGlyph> &glyphs, const QStringList &names);
+    // A glyph still pending at Rebuild has arrived: the button of `index` shows it (a "?"
+    // for a picture that could not be read). Buttons that have their glyph are left alone.
+    void SetGlyph(int index, const QImage &image);
+    bool GlyphPending(int index) const;
 
     int Count() const { return m_count; }           // positions of the strip, gaps included
     QAbstractButton *Button(int index) const;           // nullptr for a gap or out of range
@@ -37,10 +41,12 @@ signals:
 
 private:
     void placeTabStop();
+    static void showGlyph(QAbstractButton *button, const QImage &image);
 
     QWidget *m_content;
     QButtonGroup *m_group;
     std::array<QAbstractButton *, MaxButtons> m_buttons{};
+    std::array<bool, MaxButtons> m_pending{};
     int m_count = 0;
 };
 

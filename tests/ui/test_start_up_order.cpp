@@ -1,0 +1,93 @@
+// What the window leaves until after its first paint, and what it does not decode twice:
+// the reference strip's glyphs arrive in the background once the window has painted
+// (every button, the list and the reference are there before), strips built later have
+// their glyphs at once, and a reference shown again is read again only when its file
+// changed.
+#include "main_form_driver.h"
+#include "mainwindow/reference_strip.h"
+#include "scripted_prompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace gradix;
+
+class StartUpOrderTest : public QObject {
+    Q_OBJECT
+private slots:
+    void glyphsArriveAfterTheFirstPaint()
+    {
+        QTemporaryDir dir;
+        const FixtureScale first{"Балл", "Зерно", 1.0f, 3, 100, {"Б1", "Б2", "Б3"}, QSize(64, 48), {}};
+        const FixtureScale second{"Вкл", "Включения", 1.0f, 3, 100, {"В1", "В2"}, QSize(48, 64), {}};
+        QVERIFY(WriteFixtureStandard(dir.path(), "A", "Первый", {first, second}).isEmpty());
+        // The second reference's file is no picture: its button shows "?".
+        QFile damaged(dir.filePath("Stencil/A/Балл/Б2.bmp"));
+        QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write("BM not a bitmap");
+        damaged.close();
+
+        ScriptedPrompter prompter;
+        SeparatePresses();
+        auto form = std::make_unique<TMainForm>(dir.path(), QStringList{}, prompter);
+        auto *strip = FindControl<ReferenceStrip>(form.get(), "ScrollBut");
+        QCOMPARE(strip->Count(), 3);
+        for (int j = 0; j < 3; ++j) {
+            QVERIFY(strip->Button(j));
+            QVERIFY(strip->GlyphPending(j));
+            QVERIFY(strip->Button(j)->icon().isNull());
+            QVERIFY(strip->Button(j)->text().isEmpty());
+        }
+        QCOMPARE(FindControl<QComboBox>(form.get(), "ImageList")->count(), 3);
+        QCOMPARE(form->ReferenceBitmap().size(), QSize(64, 48));
+
+        form->setWindowState(Qt::WindowNoState);
+        form->resize(1039, 664);
+        form->show();
+        QTRY_VERIFY(!strip->GlyphPending(0) && !strip->GlyphPending(1) && !strip->GlyphPending(2));
+        for (int j : {0, 2}) {
+            QVERIFY(!strip->Button(j)->icon().isNull());
+            QCOMPARE(strip->Button(j)->iconSize(), QSize(70, 52));
+        }
+        QVERIFY(strip->Button(1)->icon().isNull());
+        QCOMPARE(strip->Button(1)->text(), QStringLiteral("?"));
+
+        // Once the window is on screen, a strip has its glyphs as soon as it is built.
+        ChooseGridRow(form.get(), "ScalList", 1);
+        QCOMPARE(strip->Count(), 2);
+        for (int j = 0; j < 2; ++j) {
+            QVERIFY(!strip->GlyphPending(j));
+            QCOMPARE(strip->Button(j)->iconSize(), QSize(52, 70));
+        }
+        QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
+        form->close();
+    }
+
+    void aReferenceIsReadAgainOnlyWhenItsFileChanged()
+    {
+        QTemporaryDir dir;
+        const FixtureScale scale{"Балл", "Зерно", 1.0f, 3, 100, {"Б1", "Б2"}, QSize(64, 48), {}};
+        QVERIFY(WriteFixtureStandard(dir.path(), "A", "Первый", {scale}).isEmpty());
+        ScriptedPrompter prompter;
+        auto form = StartMainForm(dir.path(), prompter);
+        Workspace &space = form->Space();
+        const qint64 shown = form->ReferenceBitmap().cacheKey();
+
+        space.ChooseStandard(0); // the same standard chosen again
+        QCOMPARE(form->ReferenceBitmap().cacheKey(), shown);
+        space.ChooseReference(0);
+        QCOMPARE(form->ReferenceBitmap().cacheKey(), shown);
+
+        // Replaced on disk by a picture of another size: read again.
+        QVERIFY(WriteFixturePicture(dir.filePath("Stencil/A/Балл/Б1.bmp"), QSize(32, 40), Qt::red).isEmpty());
+        space.ChooseReference(0);
+        QCOMPARE(form->ReferenceBitmap().size(), QSize(32, 40));
+        QCOMPARE(form->ReferenceBitmap().pixelColor(28, 4), QColor(Qt::red));
+        QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
+        form->close();
+    }
+};
+
+QTEST_MAIN(StartUpOrderTest)
+#include "test_start_up_order.moc"
