@@ -179,7 +179,8 @@ private slots:
     }
 
     // A project bound to no standard yet has no title and no scales of its own: refused,
-    // unless --standard names the standard to title it from.
+    // unless --standard names the standard to title it from (chosen as in the window, which
+    // makes the first field current).
     void unboundProject_data()
     {
         QTest::addColumn<QStringList>("extra");
@@ -190,7 +191,7 @@ private slots:
                                            << QStringList{};
         QTest::newRow("standard named") << QStringList{"--standard", "Демо"} << 0 << QString()
                                         << QStringList{kTitle, QStringLiteral("PIC"),
-                                                       QStringLiteral("P Поле 3.jpg Увеличение x100")};
+                                                       QStringLiteral("P Поле 1.jpg Увеличение x100")};
         QTest::newRow("standard not listed") << QStringList{"--standard", "Нет такого"} << 1
                                              << QStringLiteral("no standard Нет такого") << QStringList{};
     }
