@@ -237,6 +237,9 @@ private slots:
 
         QString typedAgain;
         prompter.expectError(StandardTaken, QStringLiteral("Ошибка"));
+        // Two names that differ only in case: told once, when the new standard is loaded.
+        prompter.expectNotice(QStringLiteral("различаются только регистром букв: «A.stn», «a.stn»"),
+                              QStringLiteral("Имена файлов"));
         scripts.standart.accept(FillStandard(QStringLiteral("A"), QStringLiteral("Копия")))
             .accept([&](TStandartDialog &d) {
                 typedAgain = d.Standart()->text() + "|" + d.Name()->text();
@@ -330,6 +333,10 @@ private slots:
         // The deleted standard's references are no longer offered for grading.
         QCOMPARE(form->ImageButtonCount(), 0);
         QCOMPARE(FindControl<QComboBox>(form.get(), "ImageList")->count(), 0);
+        // With no standard the scale's "Редактировать" opens nothing (it once showed a
+        // deleted scale).
+        ClickControl(form.get(), "EditScalBut");
+        QCOMPARE(scripts.scale.unexpected(), 0);
         VERIFY_NO_PROBLEMS(prompter, scripts);
         form->close();
         QVERIFY(QDir(dir.path() + "/Stencil").entryList(QDir::Files).isEmpty());
