@@ -98,9 +98,13 @@ void BM_FramePathOverTurboJpeg(benchmark::State &state)
     state.counters["path_over_interval"] = ms(path) / n / (1000.0 / 30.0); // budget 0.25
 }
 
-// The same at a preview of 100 %, where the whole frame must be decoded.
+// The same at a preview of 100 %, where the whole frame must be decoded; mirrored in
+// software (a camera without its own flip controls) as argument 0 says: 0 not, 1
+// left-right, 2 both ways.
 void BM_FullSizeFramePathOverTurboJpeg(benchmark::State &state)
 {
+    const bool mirrorVertical = state.range(0) == 2;
+    const bool mirrorHorizontal = state.range(0) >= 1;
     const QByteArray &jpeg = mjpegFrame();
     const auto *data = reinterpret_cast<const uint8_t *>(jpeg.constData());
     tjhandle tj = tjInitDecompress();
@@ -115,7 +119,7 @@ void BM_FullSizeFramePathOverTurboJpeg(benchmark::State &state)
         if (tjDecompress2(tj, data, jpeg.size(), pixels.data(), 1920, 1920 * 4, 1080, TJPF_BGRX, 0) != 0) std::abort();
         benchmark::DoNotOptimize(pixels.data());
         const auto t1 = Clock::now();
-        pipeline.DeliverJpeg(QByteArray(jpeg.constData(), jpeg.size()), QSize(1920, 1080), false, true);
+        pipeline.DeliverJpeg(QByteArray(jpeg.constData(), jpeg.size()), QSize(1920, 1080), mirrorVertical, mirrorHorizontal);
         if (pipeline.LatestPreview().width() != 1920) std::abort();
         const auto t2 = Clock::now();
         raw += t1 - t0;
@@ -278,7 +282,7 @@ void BM_CaptureAndAddOverEncode(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_FramePathOverTurboJpeg)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_FullSizeFramePathOverTurboJpeg)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FullSizeFramePathOverTurboJpeg)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_V4lconvertOverTurboJpeg)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SyntheticPreview720p)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CaptureAndAddOverEncode)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -129,7 +129,7 @@ struct Workspace {
         StandardContainer standard;
         standard.SetFolder(folder + "/Stencil/");
         Require(standard.NewStandard("Сталь", "Эталоны").ok(), "standard");
-        Require(standard.AddScale("Шкала 1", "", 1.0f, 3, 100).ok(), "scale");
+        Require(standard.AddScale("Шкала 1", "", 1.0f, LengthUnit::Micrometre, 100).ok(), "scale");
         const QImage reference = SpecimenPicture(1024, 768, 3);
         for (int j = 0; j < 20; ++j) {
             Require(standard.AppendImage(QStringLiteral("Балл %1").arg(j + 1)), "image name");
@@ -139,7 +139,7 @@ struct Workspace {
         Require(standard.SaveStandard().ok(), "save standard");
         MagnificationScaleTable table;
         table.Count = 1;
-        table.Scales[0] = {"x400", 0.25, 3};
+        table.Scales[0] = {"x400", 0.25, LengthUnit::Micrometre};
         table.SelectedIndex = 1;
         Require(table.Save(folder + "/Data/data.mst").ok(), "scales");
         FieldContainer project;

@@ -96,7 +96,7 @@ struct Workspace {
         Require(standard.NewStandard("Сталь", "Эталоны").ok(), "standard");
         const QImage reference = SpecimenPicture(1024, 768, 3);
         for (int s = 0; s < 2; ++s) {
-            Require(standard.AddScale(QStringLiteral("Шкала %1").arg(s + 1), "", 1.0f, 3, 100).ok(), "scale");
+            Require(standard.AddScale(QStringLiteral("Шкала %1").arg(s + 1), "", 1.0f, LengthUnit::Micrometre, 100).ok(), "scale");
             for (int j = 0; j < ReferenceCount; ++j) {
                 Require(standard.AppendImage(QStringLiteral("Балл %1").arg(j + 1)), "image name");
                 Require(SaveImageFile(reference, standard.GetImagePath()).ok(), "reference");
@@ -110,7 +110,7 @@ struct Workspace {
         // Fields at a quarter of a micrometre per pixel against references at one.
         MagnificationScaleTable table;
         table.Count = 1;
-        table.Scales[0] = {"x400", 0.25, 3};
+        table.Scales[0] = {"x400", 0.25, LengthUnit::Micrometre};
         table.SelectedIndex = 1;
         Require(table.Save(folder + "/Data/data.mst").ok(), "scales");
         // Graded under both scales, so that choosing a scale also redraws the results.

@@ -76,7 +76,7 @@ struct LargeProject {
         ok = standard->NewStandard(QStringLiteral("Сталь"), QStringLiteral("ГОСТ 5639")).ok();
         for (int s = 0; s < kScales && ok; ++s) {
             ok = standard->AddScale(QStringLiteral("Шкала %1").arg(s + 1), QStringLiteral("показатель %1").arg(s + 1),
-                                    1.0f, 3, 100)
+                                    1.0f, LengthUnit::Micrometre, 100)
                      .ok();
             for (int j = 0; j < kImagesPerScale && ok; ++j)
                 ok = standard->AppendImage(QStringLiteral("Балл %1").arg(j + 1));
@@ -102,7 +102,7 @@ struct LargeProject {
         in.Fields = fields;
         in.FieldRows = FieldListRowsOf(*fields);
         in.SelectedFieldRow = 0;
-        in.CurrentMagnificationScale = MagnificationScale{QStringLiteral("x100"), 0.5, 3};
+        in.CurrentMagnificationScale = MagnificationScale{QStringLiteral("x100"), 0.5, LengthUnit::Micrometre};
         in.FieldMicronsPerPixel = 0.5;
         in.FieldBitmap = LoadImageFile(fields->GetCurrentFieldPath());
         in.ScaleBarVisible = scaleBar;
@@ -202,7 +202,7 @@ struct LargeFields {
         standard->SetFolder(dir.filePath(QStringLiteral("Stencil")) + QLatin1Char('/'));
         QDir().mkpath(dir.filePath(QStringLiteral("Stencil")));
         ok = standard->NewStandard(QStringLiteral("Сталь"), QStringLiteral("ГОСТ 5639")).ok()
-             && standard->AddScale(QStringLiteral("Зерно"), QStringLiteral("величина"), 1.0f, 3, 100).ok();
+             && standard->AddScale(QStringLiteral("Зерно"), QStringLiteral("величина"), 1.0f, LengthUnit::Micrometre, 100).ok();
         for (int j = 0; j < kImagesPerScale && ok; ++j)
             ok = standard->AppendImage(QStringLiteral("Балл %1").arg(j + 1));
         for (int i = 0; i < count && ok; ++i) {
@@ -224,7 +224,7 @@ struct LargeFields {
         in.Fields = fields;
         in.FieldRows = FieldListRowsOf(*fields);
         in.SelectedFieldRow = 0;
-        in.CurrentMagnificationScale = MagnificationScale{QStringLiteral("x100"), 0.5, 3};
+        in.CurrentMagnificationScale = MagnificationScale{QStringLiteral("x100"), 0.5, LengthUnit::Micrometre};
         in.FieldMicronsPerPixel = 0.5;
         in.FieldBitmap = shown;
         return in;
@@ -300,7 +300,7 @@ int runHugeFieldChild(const char *folder)
     in.Fields = std::make_shared<const FieldContainer>(fields);
     in.FieldRows = FieldListRowsOf(fields);
     in.SelectedFieldRow = 0;
-    in.CurrentMagnificationScale = MagnificationScale{QStringLiteral("x100"), 0.5, 3};
+    in.CurrentMagnificationScale = MagnificationScale{QStringLiteral("x100"), 0.5, LengthUnit::Micrometre};
     in.FieldMicronsPerPixel = 0.5;
     in.FieldBitmap = QImage(1, 1, QImage::Format_RGB32);
     SilentPrompter prompter;

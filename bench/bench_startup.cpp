@@ -73,7 +73,7 @@ struct WorkingFolder {
                                          QStringLiteral("ГОСТ %1").arg(s)).ok(), "standard");
             if (s == 0) {
                 for (int k = 0; k < 2; ++k) {
-                    Require(standard.AddScale(QStringLiteral("Шкала %1").arg(k + 1), "", 1.0f, 3, 100).ok(), "scale");
+                    Require(standard.AddScale(QStringLiteral("Шкала %1").arg(k + 1), "", 1.0f, LengthUnit::Micrometre, 100).ok(), "scale");
                     for (int j = 0; j < 12; ++j) {
                         Require(standard.AppendImage(QStringLiteral("Балл %1").arg(j + 1)), "image name");
                         Require(SaveImageFile(reference, standard.GetImagePath()).ok(), "reference");
@@ -86,7 +86,7 @@ struct WorkingFolder {
         }
         MagnificationScaleTable table;
         table.Count = 1;
-        table.Scales[0] = {"x400", 0.25, 3};
+        table.Scales[0] = {"x400", 0.25, LengthUnit::Micrometre};
         table.SelectedIndex = 1;
         Require(table.Save(folder + "/Data/data.mst").ok(), "scales");
         FieldContainer project;

@@ -89,7 +89,7 @@ Outcome writeStandard(const QString &stencil, int &pictureCount)
     const auto &scales = referenceScales();
     for (size_t i = 0; i < scales.size() && o; ++i) {
         const ReferenceScale &scale = scales[i];
-        o = store->AddScale(scale.name, scale.title, scale.pixelSize, int(LengthUnit::Micrometre),
+        o = store->AddScale(scale.name, scale.title, scale.pixelSize, LengthUnit::Micrometre,
                             scale.magnification);
         const int index = store->GetCurrentScaleIndex();
         for (int grade = scale.firstGrade; grade <= scale.lastGrade && o; ++grade) {
@@ -136,7 +136,7 @@ bool addFieldScale(MagnificationScaleTable &table)
     int index = -1;
     for (int i = 0; i < table.Count; ++i) {
         const MagnificationScale &s = table.Scales[size_t(i)];
-        if (s.Name == FieldScaleName && s.PixelSize == FieldPixelSize && s.Unit == int(LengthUnit::Micrometre))
+        if (s.Name == FieldScaleName && s.PixelSize == FieldPixelSize && s.Unit == LengthUnit::Micrometre)
             index = i;
     }
     if (index < 0) {
@@ -146,7 +146,7 @@ bool addFieldScale(MagnificationScaleTable &table)
         MagnificationScale &s = table.Scales[size_t(index)];
         s.Name = FieldScaleName;
         s.PixelSize = FieldPixelSize;
-        s.Unit = int(LengthUnit::Micrometre);
+        s.Unit = LengthUnit::Micrometre;
     }
     table.SelectedIndex = index + 1;
     return true;

@@ -39,7 +39,7 @@ Outcome describeStandard(const QString &path, QJsonObject &d)
             {QStringLiteral("name"), s.Name},
             {QStringLiteral("title"), s.Title},
             {QStringLiteral("pixelSize"), s.PixelSize},
-            {QStringLiteral("unit"), s.Unit},
+            {QStringLiteral("unit"), StoredUnit(s.Unit)},
             {QStringLiteral("magnification"), s.Magnification},
             {QStringLiteral("imageCount"), s.ImageCount},
             {QStringLiteral("currentImage"), s.CurrentImage},
@@ -85,7 +85,7 @@ Outcome describeProject(const QString &path, QJsonObject &d)
         {QStringLiteral("currentField"), h.CurrentField},
         {QStringLiteral("imageIndex"), h.ImageIndex},
         {QStringLiteral("pixelSize"), h.PixelSize},
-        {QStringLiteral("unit"), h.Unit},
+        {QStringLiteral("unit"), StoredUnit(h.Unit)},
         {QStringLiteral("zoomIndex"), h.ZoomIndex},
         {QStringLiteral("fields"), records},
     };
@@ -104,7 +104,7 @@ Outcome describeMagnificationScales(const QString &path, QJsonObject &d)
         const MagnificationScale &s = table->Scales[size_t(i)];
         scales.append(QJsonObject{{QStringLiteral("name"), s.Name},
                                   {QStringLiteral("pixelSize"), s.PixelSize},
-                                  {QStringLiteral("unit"), s.Unit}});
+                                  {QStringLiteral("unit"), StoredUnit(s.Unit)}});
     }
     d = QJsonObject{
         {QStringLiteral("kind"), QStringLiteral("magnification-scales")},
@@ -125,7 +125,7 @@ Outcome describeScaleBarSettings(const QString &path, QJsonObject &d)
         {QStringLiteral("kind"), QStringLiteral("scale-bar-settings")},
         {QStringLiteral("barKind"), int(settings.Kind)},
         {QStringLiteral("divisionValue"), settings.DivisionValue},
-        {QStringLiteral("divisionUnit"), settings.DivisionUnit},
+        {QStringLiteral("divisionUnit"), StoredUnit(settings.DivisionUnit)},
         {QStringLiteral("color"), QJsonObject{{QStringLiteral("red"), int(settings.Red)},
                                               {QStringLiteral("green"), int(settings.Green)},
                                               {QStringLiteral("blue"), int(settings.Blue)}}},

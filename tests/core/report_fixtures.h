@@ -76,7 +76,7 @@ public:
 
     void addScale(const QString &name, const QString &title, int magnification, const QStringList &images)
     {
-        check(standard->AddScale(name, title, 1.0f, int(gradix::LengthUnit::Micrometre), magnification));
+        check(standard->AddScale(name, title, 1.0f, gradix::LengthUnit::Micrometre, magnification));
         for (const QString &image : images) {
             if (!standard->AppendImage(image))
                 qFatal("cannot add a reference image");

@@ -78,7 +78,7 @@ struct Snapshot {
     explicit Snapshot(const FieldContainer &f)
         : count(f.Count()), current(f.Current()), name(f.GetProjectStandardName()),
           fieldCount(f.Header().FieldCount), scaleIndex(f.Header().ScaleIndex), currentField(f.Header().CurrentField),
-          imageIndex(f.Header().ImageIndex), unit(f.Header().Unit), zoomIndex(f.Header().ZoomIndex),
+          imageIndex(f.Header().ImageIndex), unit(StoredUnit(f.Header().Unit)), zoomIndex(f.Header().ZoomIndex),
           pixelSize(f.Header().PixelSize)
     {
         for (int i = 0; i < FieldContainer::MaxFields; ++i) {
@@ -331,7 +331,7 @@ private slots:
         f.Header().ScaleIndex = 4;
         f.Header().ImageIndex = -1;
         f.Header().PixelSize = 0.35;
-        f.Header().Unit = 3;
+        f.Header().Unit = LengthUnit::Micrometre;
         f.Header().ZoomIndex = 6;
         f.Header().FieldCount = 77; // stale: SaveToFile writes Count and Current instead
         f.Header().CurrentField = 55;
@@ -358,7 +358,7 @@ private slots:
         QCOMPARE(g.Header().ScaleIndex, 4);
         QCOMPARE(g.Header().ImageIndex, -1);
         QCOMPARE(g.Header().PixelSize, 0.35);
-        QCOMPARE(g.Header().Unit, 3);
+        QCOMPARE(g.Header().Unit, LengthUnit::Micrometre);
         QCOMPARE(g.Header().ZoomIndex, 6);
         // The fields of the previous project are gone, not appended.
         QCOMPARE(g.GetFieldPath(3), QString());
@@ -381,7 +381,7 @@ private slots:
         QCOMPARE(f.Header().ScaleIndex, 3);
         QCOMPARE(f.Header().ImageIndex, -1);
         QCOMPARE(f.Header().PixelSize, 0.35);
-        QCOMPARE(f.Header().Unit, 3);
+        QCOMPARE(f.Header().Unit, LengthUnit::Micrometre);
         QCOMPARE(f.Header().ZoomIndex, 6);
         QVERIFY(FieldContainer::HasProjectMagic(file(QStringLiteral("hand.gwb"))));
 

@@ -36,7 +36,7 @@ bool makeGost(const QString &folder)
 {
     StandardContainer s;
     s.SetFolder(folder);
-    if (!s.NewStandard(QStringLiteral("Gost"), QStringLiteral("ГОСТ")) || !s.AddScale(QStringLiteral("Зерно"), QString(), 1.0f, 3, 100))
+    if (!s.NewStandard(QStringLiteral("Gost"), QStringLiteral("ГОСТ")) || !s.AddScale(QStringLiteral("Зерно"), QString(), 1.0f, LengthUnit::Micrometre, 100))
         return false;
     for (const QString &image : {QStringLiteral("Балл 1"), QStringLiteral("Балл 2")})
         if (!s.AppendImage(image) || !writeFile(s.ScaleFolder(0) + QLatin1Char('/') + image + QStringLiteral(".bmp"), "BM" + image.toUtf8()))
@@ -91,7 +91,7 @@ private slots:
             QCOMPARE(readFile(s.GetImagePathAt(0, j)), "BM" + s.GetImageName(0, j).toUtf8());
 
         // Changes go to the entries that exist, not to new lower-case ones beside them.
-        QVERIFY(s.AddScale(QStringLiteral("Новая"), QString(), 1.0f, 3, 100));
+        QVERIFY(s.AddScale(QStringLiteral("Новая"), QString(), 1.0f, LengthUnit::Micrometre, 100));
         QCOMPARE(stnFiles(stencil).size(), 1);
         QCOMPARE(QDir(stencil).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
         s.SetCurrentScale(0);
@@ -132,8 +132,8 @@ private slots:
         MagnificationScaleTable table;
         table.Count = 2;
         table.SelectedIndex = 2;
-        table.Scales[0] = MagnificationScale{QStringLiteral("x100"), 0.35, 3};
-        table.Scales[1] = MagnificationScale{QStringLiteral("x500"), 0.07, 3};
+        table.Scales[0] = MagnificationScale{QStringLiteral("x100"), 0.35, LengthUnit::Micrometre};
+        table.Scales[1] = MagnificationScale{QStringLiteral("x500"), 0.07, LengthUnit::Micrometre};
         QByteArray bytes = table.ToBytes();
         putI32(bytes, 8 + 96 + 88, 12); // the second record's unit
         QVERIFY(writeFile(path, bytes));
@@ -145,13 +145,13 @@ private slots:
         QCOMPARE(loaded.Count, 2);
         QVERIFY(loaded.Scales[0].HasKnownUnit());
         QVERIFY(!loaded.Scales[1].HasKnownUnit());
-        QCOMPARE(loaded.Scales[1].Unit, 12);
+        QCOMPARE(loaded.Scales[1].Unit, UnitFromStored(12));
         QVERIFY2(notice.contains(QStringLiteral("«x500» (единица 12)")) && !notice.contains(QStringLiteral("x100")),
                  qPrintable(notice));
 
         QVERIFY(loaded.Save(path));
         QCOMPARE(readFile(path), bytes);
-        loaded.Scales[1].Unit = 4; // the operator sets it
+        loaded.Scales[1].Unit = LengthUnit::Millimetre; // the operator sets it
         QVERIFY(loaded.Save(path));
         QVERIFY(loaded.Load(path, nullptr, &notice));
         QVERIFY(notice.isEmpty());
@@ -203,7 +203,7 @@ private slots:
             StandardContainer s;
             s.SetFolder(stencil);
             QVERIFY(s.NewStandard(QStringLiteral("S"), QStringLiteral("T")));
-            QVERIFY(s.AddScale(QStringLiteral("k"), QStringLiteral("t"), 1.0f, 3, 100));
+            QVERIFY(s.AddScale(QStringLiteral("k"), QStringLiteral("t"), 1.0f, LengthUnit::Micrometre, 100));
             path = s.StandardFilePath();
         } else if (kind == QLatin1String("mst")) {
             MagnificationScaleTable t;

@@ -82,8 +82,8 @@ private slots:
         QFETCH(int, unit);
         QFETCH(double, metres);
         // Exact: the conversion must give the nearest double, not one a rounding step off.
-        QCOMPARE(ToMetres(value, unit), metres);
-        QVERIFY(ToMetres(value, unit) == metres);
+        QCOMPARE(ToMetres(value, UnitFromStored(unit)), metres);
+        QVERIFY(ToMetres(value, UnitFromStored(unit)) == metres);
     }
 
     void unitLabels()
@@ -91,9 +91,9 @@ private slots:
         const QStringList expected = {QStringLiteral("пикс"), QStringLiteral("А"), QStringLiteral("нм"), QStringLiteral("мкм"),
                                       QStringLiteral("мм"), QStringLiteral("см"), QStringLiteral("м"), QStringLiteral("км")};
         QCOMPARE(UnitLabels(), expected);
-        for (int i = 0; i < LengthUnitCount; ++i) QCOMPARE(UnitLabel(i), expected.at(i));
-        QCOMPARE(UnitLabel(8), QString());
-        QCOMPARE(UnitLabel(-1), QString());
+        for (int i = 0; i < LengthUnitCount; ++i) QCOMPARE(UnitLabel(UnitFromStored(i)), expected.at(i));
+        QCOMPARE(UnitLabel(UnitFromStored(8)), QString());
+        QCOMPARE(UnitLabel(UnitFromStored(-1)), QString());
     }
 
     void parseNumber_data()

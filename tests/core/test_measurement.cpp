@@ -13,11 +13,11 @@ LineMeasurementInput Calibrated()
     LineMeasurementInput in;
     in.hasMagnificationScale = true;
     in.fieldPixelSize = 0.5;
-    in.fieldUnit = 3;
+    in.fieldUnit = LengthUnit::Micrometre;
     in.refPixelSize = 1.0f;
-    in.refUnit = 3;
+    in.refUnit = LengthUnit::Micrometre;
     in.refCalibrationValue = 1.0;
-    in.refCalibrationUnit = 3;
+    in.refCalibrationUnit = LengthUnit::Micrometre;
     in.zoomFactor = 2.0f;
     in.referenceFit = 0.5f;
     in.start = QPoint(0, 0);
@@ -89,11 +89,11 @@ private slots:
         QFETCH(QString, text);
         LineMeasurementInput in = Calibrated();
         in.fieldPixelSize = fieldSize;
-        in.fieldUnit = fieldUnit;
+        in.fieldUnit = UnitFromStored(fieldUnit);
         in.refPixelSize = refSize;
-        in.refUnit = refUnit;
+        in.refUnit = UnitFromStored(refUnit);
         in.refCalibrationValue = refSize;
-        in.refCalibrationUnit = refUnit;
+        in.refCalibrationUnit = UnitFromStored(refUnit);
         in.zoomFactor = zoom;
         in.referenceFit = fit;
         QCOMPARE(MeasureLine(in).text, text);
@@ -135,10 +135,10 @@ private slots:
         in.hasGradingScale = hasGradingScale;
         in.refPixelSize = refSize;
         in.refCalibrationValue = calibration;
-        in.refUnit = refUnit;
-        in.refCalibrationUnit = refUnit;
+        in.refUnit = UnitFromStored(refUnit);
+        in.refCalibrationUnit = UnitFromStored(refUnit);
         in.fieldPixelSize = 0.002;
-        in.fieldUnit = 4;
+        in.fieldUnit = LengthUnit::Millimetre;
         in.zoomFactor = 1.0f;
         in.referenceFit = 0.5f;
         const LineMeasurement m = MeasureLine(in);
@@ -167,7 +167,7 @@ private slots:
     {
         QFETCH(float, length);
         QFETCH(QString, text);
-        QCOMPARE(MeasurementText(length, UnitLabel(2)), text);
+        QCOMPARE(MeasurementText(length, UnitLabel(LengthUnit::Nanometre)), text);
     }
 };
 

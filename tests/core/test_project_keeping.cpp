@@ -23,7 +23,7 @@ using namespace gradix;
 
 namespace {
 
-const FixtureScale kGrain{"Балл", "Величина зерна", 1.0f, 3, 100, {"Б1", "Б2", "Б3"}, QSize(64, 48), {}};
+const FixtureScale kGrain{"Балл", "Величина зерна", 1.0f, LengthUnit::Micrometre, 100, {"Б1", "Б2", "Б3"}, QSize(64, 48), {}};
 
 struct Folder {
     QTemporaryDir dir;

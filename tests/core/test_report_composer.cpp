@@ -64,7 +64,7 @@ MagnificationScale microscope(double pixelSize, int unit = int(LengthUnit::Micro
     MagnificationScale s;
     s.Name = QStringLiteral("x100");
     s.PixelSize = pixelSize;
-    s.Unit = unit;
+    s.Unit = UnitFromStored(unit);
     return s;
 }
 
@@ -287,7 +287,7 @@ private slots:
         input.FieldMicronsPerPixel = 0.5;
         input.ScaleBar.Kind = 1;
         input.ScaleBar.DivisionValue = 20.0; // 20 µm = 40 field pixels
-        input.ScaleBar.DivisionUnit = int(LengthUnit::Micrometre);
+        input.ScaleBar.DivisionUnit = LengthUnit::Micrometre;
         // What the window shows differs from the file: the overlay is drawn on the shown
         // picture, the picture without it is read afresh from the file.
         input.FieldBitmap = fieldPicture(320, 240, 200);
@@ -358,7 +358,7 @@ private slots:
         QVERIFY(SaveImageFile(fieldPicture(1000, 750), wide).ok());
         ws.fields->AddField(wide);
         ws.standard->SetCurrentScale(0);
-        QVERIFY(ws.standard->EditScale(QStringLiteral("Зерно"), QStringLiteral("величина зерна"), 1.0f, 3, 500).ok());
+        QVERIFY(ws.standard->EditScale(QStringLiteral("Зерно"), QStringLiteral("величина зерна"), 1.0f, LengthUnit::Micrometre, 500).ok());
         ReportInput input = ws.input();
         input.Settings = ReportWorkspace::noSections();
         input.Settings.Image = true;

@@ -69,7 +69,7 @@ private slots:
         all.Settings = ReportWorkspace::allSections();
         all.Settings.Specimen = QStringLiteral("12Х18Н10Т");
         all.Settings.Operator = QStringLiteral("Петров");
-        all.CurrentMagnificationScale = MagnificationScale{QStringLiteral("x100"), 0.5, 3};
+        all.CurrentMagnificationScale = MagnificationScale{QStringLiteral("x100"), 0.5, LengthUnit::Micrometre};
         all.FieldMicronsPerPixel = 0.5;
         all.ScaleBarVisible = true;
         all.ScaleBar.DivisionValue = 20.0;
@@ -133,7 +133,7 @@ private slots:
         // An overview scale of 200 µm a pixel: no magnification lets 4000 pixels fit the page.
         Variant overview = hugeField;
         overview.name = QStringLiteral("overview");
-        overview.input.CurrentMagnificationScale = MagnificationScale{QStringLiteral("обзор"), 200.0, 3};
+        overview.input.CurrentMagnificationScale = MagnificationScale{QStringLiteral("обзор"), 200.0, LengthUnit::Micrometre};
         overview.input.FieldMicronsPerPixel = 200.0;
         overview.present = {QStringLiteral("большое поле.jpg (не в масштабе)")};
         overview.absent = {QStringLiteral("Увеличение x")};

@@ -66,7 +66,7 @@ ReportInput wideInput(ReportWorkspace &ws)
     ReportWorkspace::check(SaveImageFile(fieldPicture(1000, 750), wide));
     ws.fields->AddField(wide);
     ReportInput input = ws.input();
-    input.CurrentMagnificationScale = MagnificationScale{QStringLiteral("x"), 5.0, 3};
+    input.CurrentMagnificationScale = MagnificationScale{QStringLiteral("x"), 5.0, LengthUnit::Micrometre};
     input.FieldMicronsPerPixel = 5.0;
     return input;
 }

@@ -64,7 +64,7 @@ private slots:
         StandardContainer standard;
         standard.SetFolder(dir.path() + QLatin1Char('/'));
         QVERIFY(standard.NewStandard(QStringLiteral("Сталь"), QStringLiteral("ГОСТ")).ok());
-        QVERIFY(standard.AddScale(QStringLiteral("Зерно"), QStringLiteral("величина"), 1.0f, 3, 100).ok());
+        QVERIFY(standard.AddScale(QStringLiteral("Зерно"), QStringLiteral("величина"), 1.0f, LengthUnit::Micrometre, 100).ok());
         for (const char *name : {"Балл 5", "Балл 6", "Балл 7"})
             QVERIFY(standard.AppendImage(QString::fromUtf8(name)));
         const QLocale russian(QLocale::Russian, QLocale::Russia);

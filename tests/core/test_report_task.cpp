@@ -29,7 +29,7 @@ ReportInput fullInput(ReportWorkspace &ws)
     input.Settings = ReportWorkspace::allSections();
     input.SelectedFieldRow = ws.fields->Current();
     input.FieldBitmap = LoadImageFile(wide);
-    input.CurrentMagnificationScale = MagnificationScale{QStringLiteral("x"), 5.0, 3};
+    input.CurrentMagnificationScale = MagnificationScale{QStringLiteral("x"), 5.0, LengthUnit::Micrometre};
     input.FieldMicronsPerPixel = 5.0;
     input.CreatedAt = kWhen;
     return input;

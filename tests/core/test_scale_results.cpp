@@ -19,7 +19,7 @@ struct StandardFixture {
     {
         standard.SetFolder(dir.path() + QLatin1Char('/'));
         QVERIFY(standard.NewStandard(QStringLiteral("Сталь"), QStringLiteral("Образцы")).ok());
-        QVERIFY(standard.AddScale(QStringLiteral("Балл"), QStringLiteral("зерна"), 1.0f, 3, 100).ok());
+        QVERIFY(standard.AddScale(QStringLiteral("Балл"), QStringLiteral("зерна"), 1.0f, LengthUnit::Micrometre, 100).ok());
         standard.SetCurrentScale(0);
         for (int j = 0; j < imageCount; ++j)
             QVERIFY(standard.AppendImage(QStringLiteral("Б%1").arg(j + 1)));

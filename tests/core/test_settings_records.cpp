@@ -146,10 +146,10 @@ private slots:
         QCOMPARE(t.SelectedIndex, 2);
         QCOMPARE(t.Scales[0].Name, QStringLiteral("Объектив 10"));
         QCOMPARE(t.Scales[0].PixelSize, 0.35);
-        QCOMPARE(t.Scales[0].Unit, 3);
+        QCOMPARE(t.Scales[0].Unit, LengthUnit::Micrometre);
         QCOMPARE(t.Scales[1].Name, QStringLiteral("Объектив 40"));
         QCOMPARE(t.Scales[1].PixelSize, 87.5);
-        QCOMPARE(t.Scales[1].Unit, 2);
+        QCOMPARE(t.Scales[1].Unit, LengthUnit::Nanometre);
         // Written again, the records in use come back byte for byte.
         QCOMPARE(t.ToBytes().left(scaleAt(2)), handMadeScales().left(scaleAt(2)));
     }
@@ -162,7 +162,7 @@ private slots:
         for (int i = 0; i < 100; ++i) {
             t.Scales[size_t(i)].Name = i == 0 ? QString(79, QChar(0x0416)) : QStringLiteral("Масштаб %1").arg(i);
             t.Scales[size_t(i)].PixelSize = double(0.35f) * i;
-            t.Scales[size_t(i)].Unit = i % 8;
+            t.Scales[size_t(i)].Unit = UnitFromStored(i % 8);
         }
         QVERIFY(t.Save(file(QStringLiteral("full.mst"))));
         QCOMPARE(QFileInfo(file(QStringLiteral("full.mst"))).size(), 9608);
@@ -232,7 +232,7 @@ private slots:
         QVERIFY(writeBytes(path, handMadeScales()));
         MagnificationScaleTable t;
         t.Count = 1;
-        t.Scales[0] = MagnificationScale{name, pixelSize, unit};
+        t.Scales[0] = MagnificationScale{name, pixelSize, UnitFromStored(unit)};
         QVERIFY(!t.Save(path));
         QCOMPARE(readBytes(path), handMadeScales());
         QCOMPARE(MagnificationScaleTable::NameFits(name), nameFits);
@@ -245,12 +245,12 @@ private slots:
         ScaleBarSettings s;
         s.Kind = 3;
         s.DivisionValue = 5;
-        s.DivisionUnit = 6;
+        s.DivisionUnit = LengthUnit::Metre;
         s.SetColor(Qt::red);
         QVERIFY(s.Load(file(QStringLiteral("none.data"))));
         QCOMPARE(s.Kind, uint8_t(1));
         QCOMPARE(s.DivisionValue, 100.0);
-        QCOMPARE(s.DivisionUnit, 3);
+        QCOMPARE(s.DivisionUnit, LengthUnit::Micrometre);
         QCOMPARE(s.Color(), QColor(0, 0, 0));
     }
 
@@ -261,7 +261,7 @@ private slots:
         QVERIFY(s.Load(file(QStringLiteral("Grid.data"))));
         QCOMPARE(s.Kind, uint8_t(ScaleBarKind::Grid));
         QCOMPARE(s.DivisionValue, 2.5);
-        QCOMPARE(s.DivisionUnit, 4);
+        QCOMPARE(s.DivisionUnit, LengthUnit::Millimetre);
         QCOMPARE(s.Color(), QColor(10, 20, 30));
         QCOMPARE(s.ToBytes(), handMadeGrid());
 
@@ -317,12 +317,12 @@ private slots:
         ScaleBarSettings s;
         s.Kind = 2;
         s.DivisionValue = 7;
-        s.DivisionUnit = 5;
+        s.DivisionUnit = LengthUnit::Centimetre;
         s.SetColor(Qt::white);
         QVERIFY(s.Load(path));
         QCOMPARE(int(s.Kind), kind);
         QCOMPARE(s.DivisionValue, value);
-        QCOMPARE(s.DivisionUnit, unit);
+        QCOMPARE(s.DivisionUnit, UnitFromStored(unit));
         QCOMPARE(s.Color(), color);
     }
 

@@ -72,7 +72,7 @@ bool makeStandard(StandardContainer &s, const QString &name, const QList<QPair<Q
 {
     if (!s.NewStandard(name, QStringLiteral("Название"))) return false;
     for (const auto &scale : scales) {
-        if (!s.AddScale(scale.first, QStringLiteral("Название шкалы"), 1.0f, 0, 100)) return false;
+        if (!s.AddScale(scale.first, QStringLiteral("Название шкалы"), 1.0f, LengthUnit::Pixel, 100)) return false;
         for (const QString &image : scale.second)
             if (!s.AppendImage(image) || !writeFile(s.GetImagePath(), "BM" + image.toUtf8())) return false;
     }
@@ -135,10 +135,11 @@ private slots:
         QCOMPARE(s.GetStandardTitle(), QStringLiteral("Название"));
         QVERIFY(!s.Writable());
         double pixel = 0;
-        int unit = -1, scale = -1, image = -1;
+        LengthUnit unit = LengthUnit::Kilometre;
+        int scale = -1, image = -1;
         s.GetScaleCalibration(pixel, unit);
         QCOMPARE(pixel, 1.0);
-        QCOMPARE(unit, 0);
+        QCOMPARE(unit, LengthUnit::Pixel);
         s.GetCurrentIndices(scale, image);
         QCOMPARE(scale, 0);
         QCOMPARE(image, 0);
@@ -146,7 +147,7 @@ private slots:
         QCOMPARE(s.GetImageName(0, 0), QString());
         QVERIFY(!s.AppendImage(QStringLiteral("a")));
         QVERIFY(!s.DeleteScale());
-        QVERIFY(!s.EditScale(QStringLiteral("k"), QString(), 1.0f, 0, 100));
+        QVERIFY(!s.EditScale(QStringLiteral("k"), QString(), 1.0f, LengthUnit::Pixel, 100));
         QVERIFY(s.ListStandards().empty()); // no folder yet
     }
 
@@ -160,9 +161,9 @@ private slots:
         QVERIFY(s.NewStandard(name, title));
         for (int i = 0; i < 50; ++i) {
             const QString scaleTitle = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')) + QString(152, QChar(0x044F));
-            QVERIFY(s.AddScale(QStringLiteral("Шкала %1").arg(i), scaleTitle, 0.25f * float(i + 1), i % 8, 50 + i));
+            QVERIFY(s.AddScale(QStringLiteral("Шкала %1").arg(i), scaleTitle, 0.25f * float(i + 1), UnitFromStored(i % 8), 50 + i));
         }
-        QVERIFY(!s.AddScale(QStringLiteral("лишняя"), QString(), 1.0f, 0, 100));
+        QVERIFY(!s.AddScale(QStringLiteral("лишняя"), QString(), 1.0f, LengthUnit::Pixel, 100));
         s.SetCurrentScale(49);
         for (int j = 0; j < 100; ++j) QVERIFY(s.AppendImage(QStringLiteral("изобр%1").arg(j)));
         QVERIFY(!s.AppendImage(QStringLiteral("изобр100")));
@@ -197,7 +198,7 @@ private slots:
             QCOMPARE(b.Title, a.Title);
             QCOMPARE(b.Title.size(), 155);
             QCOMPARE(b.PixelSize, double(0.25f * float(i + 1)));
-            QCOMPARE(b.Unit, i % 8);
+            QCOMPARE(b.Unit, UnitFromStored(i % 8));
             QCOMPARE(b.Magnification, 50 + i);
             QCOMPARE(b.ImageCount, a.ImageCount);
             QCOMPARE(b.CurrentImage, a.CurrentImage);
@@ -214,10 +215,10 @@ private slots:
         StandardContainer s;
         s.SetFolder(dir.path());
         QVERIFY(s.NewStandard(QStringLiteral("Std"), QStringLiteral("T")));
-        QVERIFY(s.AddScale(QStringLiteral("k"), QStringLiteral("kt"), 0.5f, 3, 200));
+        QVERIFY(s.AddScale(QStringLiteral("k"), QStringLiteral("kt"), 0.5f, LengthUnit::Micrometre, 200));
         for (const char *n : {"a", "b", "c"}) QVERIFY(s.AppendImage(QString::fromLatin1(n)));
         s.RemoveImage(); // removes "c", "b" becomes current
-        QVERIFY(s.AddScale(QStringLiteral("zzzzzz"), QStringLiteral("long title"), 9.0f, 7, 5));
+        QVERIFY(s.AddScale(QStringLiteral("zzzzzz"), QStringLiteral("long title"), 9.0f, LengthUnit::Kilometre, 5));
         QVERIFY(s.DeleteScale());
 
         QByteArray expected(FileSize, '\0');
@@ -268,9 +269,9 @@ private slots:
         QCOMPARE(scaleNames(s), (QStringList{QStringLiteral("Зерно"), QStringLiteral("k2")}));
         QCOMPARE(s.GetCurrentScaleIndex(), 1);
         QCOMPARE(s.Scale(0).PixelSize, 0.5);
-        QCOMPARE(s.Scale(0).Unit, 3);
+        QCOMPARE(s.Scale(0).Unit, LengthUnit::Micrometre);
         QCOMPARE(s.Scale(1).PixelSize, 2.0);
-        QCOMPARE(s.Scale(1).Unit, 4);
+        QCOMPARE(s.Scale(1).Unit, LengthUnit::Millimetre);
         QCOMPARE(s.GetMagnification(0), 100);
         QCOMPARE(s.GetMagnification(1), 100);
         QCOMPARE(imageNames(s, 0), (QStringList{QStringLiteral("a1"), QStringLiteral("b2")}));
@@ -481,7 +482,7 @@ private slots:
         QVERIFY(writeFile(dir.filePath("Std/k1/unlisted.BMP"), "BMx"));
         QVERIFY(writeFile(dir.filePath("Std/k1/.notes"), "n"));
 
-        QVERIFY(s.EditScale(QStringLiteral("Зерно"), QStringLiteral("новое"), 0.5f, 3, 400));
+        QVERIFY(s.EditScale(QStringLiteral("Зерно"), QStringLiteral("новое"), 0.5f, LengthUnit::Micrometre, 400));
         QVERIFY(!QFileInfo::exists(dir.filePath("Std/k1")));
         QCOMPARE(readFile(dir.filePath(QStringLiteral("Std/Зерно/unlisted.BMP"))), QByteArray("BMx"));
         QCOMPARE(readFile(dir.filePath(QStringLiteral("Std/Зерно/.notes"))), QByteArray("n"));
@@ -496,7 +497,7 @@ private slots:
         QCOMPARE(p.Name, QStringLiteral("Зерно"));
         QCOMPARE(p.Title, QStringLiteral("новое"));
         QCOMPARE(p.PixelSize, 0.5f);
-        QCOMPARE(p.Unit, 3);
+        QCOMPARE(p.Unit, LengthUnit::Micrometre);
         QCOMPARE(p.Magnification, 400);
     }
 
@@ -533,9 +534,9 @@ private slots:
 
         Outcome o;
         switch (operation) {
-        case 0: o = s.AddScale(QStringLiteral("k2"), QString(), 1.0f, 3, 100); break;
-        case 1: o = s.EditScale(QStringLiteral("k1"), QStringLiteral("t"), 2.0f, 3, 200); break;
-        case 2: o = s.EditScale(QStringLiteral("k9"), QString(), 1.0f, 3, 100); break;
+        case 0: o = s.AddScale(QStringLiteral("k2"), QString(), 1.0f, LengthUnit::Micrometre, 100); break;
+        case 1: o = s.EditScale(QStringLiteral("k1"), QStringLiteral("t"), 2.0f, LengthUnit::Micrometre, 200); break;
+        case 2: o = s.EditScale(QStringLiteral("k9"), QString(), 1.0f, LengthUnit::Micrometre, 100); break;
         case 3: o = s.DeleteScale(); break;
         case 4: o = s.EditStandard(QStringLiteral("RO"), QStringLiteral("t")); break;
         case 5: o = s.EditStandard(QStringLiteral("RW"), QString()); break;
@@ -556,7 +557,7 @@ private slots:
         QVERIFY(makeStandard(s, QStringLiteral("Std"), {{QStringLiteral("k1"), {QStringLiteral("a")}}}));
         QVERIFY(writeFile(dir.filePath("Std/k1/foreign.txt"), "x"));
         const QStringList pictures = tree(dir.filePath("Std"));
-        QVERIFY(s.EditScale(QStringLiteral("k1"), QStringLiteral("t2"), 1.0f, 0, 250));
+        QVERIFY(s.EditScale(QStringLiteral("k1"), QStringLiteral("t2"), 1.0f, LengthUnit::Pixel, 250));
         QCOMPARE(tree(dir.filePath("Std")), pictures);
         QCOMPARE(get32(readFile(dir.filePath("Std.stn")), slot(0) + SMagn), 250);
     }
@@ -572,7 +573,7 @@ private slots:
         QVERIFY(writeFile(dir.filePath("Std/k2/b.bmp"), "someone else's"));
         const QStringList disk = tree(dir.path());
         const QByteArray before = s.ToBytes();
-        const Outcome o = s.EditScale(QStringLiteral("k2"), QStringLiteral("t"), 2.0f, 1, 10);
+        const Outcome o = s.EditScale(QStringLiteral("k2"), QStringLiteral("t"), 2.0f, LengthUnit::Angstrom, 10);
         QVERIFY(!o);
         QVERIFY2(o.message().contains("b.bmp"), qPrintable(o.message()));
         QCOMPARE(tree(dir.path()), disk);
@@ -590,7 +591,7 @@ private slots:
         QVERIFY(QDir(dir.path()).mkdir("Std.stn")); // cannot be written
         const QStringList disk = tree(dir.path());
         const QByteArray before = s.ToBytes();
-        QVERIFY(!s.AddScale(QStringLiteral("k"), QString(), 1.0f, 0, 100));
+        QVERIFY(!s.AddScale(QStringLiteral("k"), QString(), 1.0f, LengthUnit::Pixel, 100));
         QCOMPARE(tree(dir.path()), disk);
         QCOMPARE(s.ToBytes(), before);
         QCOMPARE(s.GetScaleCount(), 0);
@@ -764,8 +765,8 @@ private slots:
         const QByteArray before = s.ToBytes();
         const Outcome results[] = {
             s.NewStandard(name, "t"),
-            s.AddScale(name, "t", 1.0f, 0, 100),
-            s.EditScale(name, "t", 1.0f, 0, 100),
+            s.AddScale(name, "t", 1.0f, LengthUnit::Pixel, 100),
+            s.EditScale(name, "t", 1.0f, LengthUnit::Pixel, 100),
             s.EditStandard(name, "t"),
         };
         for (const Outcome &o : results) {
@@ -787,17 +788,17 @@ private slots:
         QVERIFY(s.IsScaleNameFree(QStringLiteral("шкала")));
         const QStringList disk = tree(dir.path());
         const QByteArray before = s.ToBytes();
-        const Outcome duplicate = s.AddScale(QStringLiteral("Шкала"), QString(), 1.0f, 0, 100);
+        const Outcome duplicate = s.AddScale(QStringLiteral("Шкала"), QString(), 1.0f, LengthUnit::Pixel, 100);
         QCOMPARE(duplicate.message(), QStringLiteral("Шкала с указанным именем существует. Измените его."));
         QVERIFY(!s.NewStandard("n", QString(152, 'a')));
         QVERIFY(!s.EditStandard("Std", QString(152, 'a')));
-        QVERIFY(!s.AddScale("n", QString(156, 'a'), 1.0f, 0, 100));
-        QVERIFY(!s.EditScale(QStringLiteral("Шкала"), QStringLiteral("日本"), 1.0f, 0, 100));
-        QVERIFY(!s.AddScale("n", "t", 1.0f, 8, 100)); // no such length unit
+        QVERIFY(!s.AddScale("n", QString(156, 'a'), 1.0f, LengthUnit::Pixel, 100));
+        QVERIFY(!s.EditScale(QStringLiteral("Шкала"), QStringLiteral("日本"), 1.0f, LengthUnit::Pixel, 100));
+        QVERIFY(!s.AddScale("n", "t", 1.0f, UnitFromStored(8), 100)); // no such length unit
         QCOMPARE(tree(dir.path()), disk);
         QCOMPARE(s.ToBytes(), before);
         // A scale of another case is a different scale with its own folder.
-        QVERIFY(s.AddScale(QStringLiteral("шкала"), QString(), 1.0f, 0, 100));
+        QVERIFY(s.AddScale(QStringLiteral("шкала"), QString(), 1.0f, LengthUnit::Pixel, 100));
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("Std/шкала"))).isDir());
     }
 
@@ -874,7 +875,7 @@ private slots:
         QCOMPARE(s.Scale(0).CurrentImage, 1);
 
         // A scale without images accepts every name, also one whose picture lies in its folder.
-        QVERIFY(s.AddScale("empty", "", 1.0f, 0, 100));
+        QVERIFY(s.AddScale("empty", "", 1.0f, LengthUnit::Pixel, 100));
         QVERIFY(writeFile(dir.filePath("Std/empty/old.bmp"), "x"));
         QVERIFY(s.IsImageNameFree("old"));
     }

@@ -17,8 +17,8 @@ FieldViewInput Calibrated(int w, int h)
     in.fieldWidth = w;
     in.fieldHeight = h;
     in.hasMagnificationScale = true;
-    in.fieldLength = ToMetres(0.5f, 3);
-    in.refLength = ToMetres(1.0f, 3);
+    in.fieldLength = ToMetres(0.5f, LengthUnit::Micrometre);
+    in.refLength = ToMetres(1.0f, LengthUnit::Micrometre);
     in.zoomFactor = 2.0f;
     in.referenceFit = 0.3f;
     return in;
@@ -57,8 +57,8 @@ private slots:
         // A grading scale "1 пикс" (how every new scale starts): metres over a pixel count
         // drew the field 1 × 1.
         FieldViewInput pixelRef = Calibrated(1000, 800);
-        pixelRef.refLength = ToMetres(1.0f, 0);
-        pixelRef.refUnit = 0;
+        pixelRef.refLength = ToMetres(1.0f, LengthUnit::Pixel);
+        pixelRef.refUnit = LengthUnit::Pixel;
         QTest::newRow("grading scale in пикс") << pixelRef << QSize(600, 480) << false;
         QTest::newRow("x(1/2) without scale") << Plain(800, 600, 0.5f) << QSize(400, 300) << false;
         QTest::newRow("2000x1500 at x(2/1)") << Plain(2000, 1500, 2.0f) << QSize(2000, 1500) << true;
@@ -67,7 +67,7 @@ private slots:
         QTest::newRow("one column more") << Plain(4001, 2500, 1.0f) << QSize(4001, 2500) << true;
         QTest::newRow("shrunk below a pixel") << Plain(4, 20, 0.125f) << QSize(1, 2) << false;
         FieldViewInput huge = Calibrated(1000, 800);
-        huge.fieldLength = ToMetres(1.0f, 0); // a field scale in pixels against metres
+        huge.fieldLength = ToMetres(1.0f, LengthUnit::Pixel); // a field scale in pixels against metres
         QTest::newRow("ratio beyond any size") << huge << QSize(1000, 800) << true;
     }
     void fieldSize()
@@ -81,7 +81,7 @@ private slots:
         // The status line says why a chosen magnification scale does not match the field
         // to the reference, and only then.
         const bool unmatched = input.hasMagnificationScale && !input.lineTool && !tooLarge
-            && (!input.hasGradingScale || input.refUnit == 0 || input.refLength <= 0.0);
+            && (!input.hasGradingScale || input.refUnit == LengthUnit::Pixel || input.refLength <= 0.0);
         QCOMPARE(!FieldViewStatusText(view).isEmpty(), unmatched);
     }
     void calibratedViewQuantities()

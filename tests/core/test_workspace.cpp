@@ -20,8 +20,8 @@ using namespace gradix;
 
 namespace {
 
-const FixtureScale kGrain{"Балл", "Величина зерна", 1.0f, 3, 100, {"Б1", "Б2", "Б3"}, QSize(64, 48), {}};
-const FixtureScale kInclusions{"Вкл", "Включения", 2.0f, 3, 200, {"В1", "В2"}, QSize(64, 48), {}};
+const FixtureScale kGrain{"Балл", "Величина зерна", 1.0f, LengthUnit::Micrometre, 100, {"Б1", "Б2", "Б3"}, QSize(64, 48), {}};
+const FixtureScale kInclusions{"Вкл", "Включения", 2.0f, LengthUnit::Micrometre, 200, {"В1", "В2"}, QSize(64, 48), {}};
 
 // A working folder with standards "A" (scales Балл and Вкл) and "B" (Балл), and four
 // field pictures.

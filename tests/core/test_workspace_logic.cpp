@@ -109,12 +109,12 @@ private slots:
         QFETCH(int, expected);
         MagnificationScaleTable table;
         table.Count = 4;
-        table.Scales[0] = {"a", 0.5, 3};
-        table.Scales[1] = {"b", 0.25, 3};
-        table.Scales[2] = {"c", 0.25001, 3};
-        table.Scales[3] = {"d", 0.5, 3};
-        table.Scales[4] = {"unused", 9.0, 3};
-        QCOMPARE(MatchMagnificationScaleItem(table, pixelSize, unit, current), expected);
+        table.Scales[0] = {"a", 0.5, LengthUnit::Micrometre};
+        table.Scales[1] = {"b", 0.25, LengthUnit::Micrometre};
+        table.Scales[2] = {"c", 0.25001, LengthUnit::Micrometre};
+        table.Scales[3] = {"d", 0.5, LengthUnit::Micrometre};
+        table.Scales[4] = {"unused", 9.0, LengthUnit::Micrometre};
+        QCOMPARE(MatchMagnificationScaleItem(table, pixelSize, UnitFromStored(unit), current), expected);
     }
 
     void thumbnailsKeepOrderAndGaps()

@@ -16,8 +16,8 @@ using namespace gradix;
 
 namespace {
 
-const FixtureScale kGrain{"Балл", "Величина зерна", 1.0f, 3, 100, {"Б1", "Б2", "Б3"}, QSize(32, 24), {}};
-const FixtureScale kInclusions{"Вкл", "Включения", 2.0f, 3, 200, {"В1", "В2"}, QSize(32, 24), {}};
+const FixtureScale kGrain{"Балл", "Величина зерна", 1.0f, LengthUnit::Micrometre, 100, {"Б1", "Б2", "Б3"}, QSize(32, 24), {}};
+const FixtureScale kInclusions{"Вкл", "Включения", 2.0f, LengthUnit::Micrometre, 200, {"В1", "В2"}, QSize(32, 24), {}};
 
 struct Folder {
     QTemporaryDir dir;

@@ -9,6 +9,7 @@
 #include "settled_sane_session.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QImageReader>
 #include <QMenu>
 #include <QSignalSpy>
@@ -72,6 +73,11 @@ private slots:
 
         form->SetScanner(std::make_shared<SettledSaneBackend>());
         QVERIFY(button->isEnabled());
+        // The menu is the button's right-click menu too.
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(4, 4), button->mapToGlobal(QPoint(4, 4)));
+        QCoreApplication::sendEvent(button, &rightClick);
+        QTRY_VERIFY(button->menu()->isVisible());
+        button->menu()->hide();
         AnswerScanQuestions(*form->Scanner(), 1);
         bool disabledWhileScanning = false;
         connect(form->Scanner(), &ScanController::scanStarted, this,

@@ -1,4 +1,5 @@
 #pragma once
+#include "measure/length_unit.h"
 #include <QColor>
 #include <QImage>
 #include <QSize>
@@ -15,7 +16,7 @@ struct FixtureScale {
     QString name;
     QString title;
     float pixelSize = 1.0f;
-    int unit = 3;
+    LengthUnit unit = LengthUnit::Micrometre;
     int magnification = 100;
     QStringList images;
     QSize pictureSize = QSize(64, 48);

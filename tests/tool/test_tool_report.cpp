@@ -88,7 +88,7 @@ class ToolReportTest : public QObject {
         fields->SetProjectStandardName(standard);
         fields->Header().ScaleIndex = 0;
         fields->Header().PixelSize = pixelSize;
-        fields->Header().Unit = 3;
+        fields->Header().Unit = LengthUnit::Micrometre;
         const QString path = QDir(m_work).filePath(QStringLiteral("GWBase/") + name);
         const Outcome o = fields->SaveToFile(path);
         if (!o)
@@ -218,9 +218,9 @@ private slots:
         MagnificationScaleTable table;
         table.Count = 3;
         table.SelectedIndex = 1;
-        table.Scales[0] = {QStringLiteral("A"), 0.5, 3};
-        table.Scales[1] = {QStringLiteral("B"), 2.0, 3};
-        table.Scales[2] = {QStringLiteral("C"), 2.0, 3};
+        table.Scales[0] = {QStringLiteral("A"), 0.5, LengthUnit::Micrometre};
+        table.Scales[1] = {QStringLiteral("B"), 2.0, LengthUnit::Micrometre};
+        table.Scales[2] = {QStringLiteral("C"), 2.0, LengthUnit::Micrometre};
         QVERIFY(table.Save(scalesPath).ok());
 
         const QString project = writeProject(QStringLiteral("масштаб.gwb"), QStringLiteral("Демо"), pixelSize);

@@ -24,12 +24,12 @@ struct FieldFolder {
 
     FieldFolder()
     {
-        const FixtureScale grain{"Зерно", "Величина зерна", 1.0f, 3, 100, {"Б1", "Б2"}, QSize(1200, 900), {}};
+        const FixtureScale grain{"Зерно", "Величина зерна", 1.0f, LengthUnit::Micrometre, 100, {"Б1", "Б2"}, QSize(1200, 900), {}};
         if (!WriteFixtureStandard(dir.path(), "Сталь", "Сталь", {grain}).isEmpty())
             qFatal("cannot write the standard");
         MagnificationScaleTable table;
         table.Count = 1;
-        table.Scales[0] = {"x100", 0.5, 3};
+        table.Scales[0] = {"x100", 0.5, LengthUnit::Micrometre};
         QDir().mkpath(dir.path() + "/Data");
         if (!table.Save(dir.path() + "/Data/data.mst"))
             qFatal("cannot write the scales");

@@ -56,7 +56,7 @@ struct ScalesBench {
         for (int i = 0; i < count; ++i) {
             table.Scales[size_t(i)].Name = QStringLiteral("s%1").arg(i + 1);
             table.Scales[size_t(i)].PixelSize = 0.1 * (i + 1);
-            table.Scales[size_t(i)].Unit = 3;
+            table.Scales[size_t(i)].Unit = LengthUnit::Micrometre;
         }
     }
     QStringList Names() const
@@ -177,7 +177,7 @@ private slots:
         QCOMPARE(b.table.Count, 3);
         QCOMPARE(b.table.Scales[2].Name, QStringLiteral("x100"));
         QCOMPARE(b.table.Scales[2].PixelSize, double(0.35f));
-        QCOMPARE(b.table.Scales[2].Unit, 3);
+        QCOMPARE(b.table.Scales[2].Unit, LengthUnit::Micrometre);
         QCOMPARE(QFileInfo(b.path).size(), 9608);
         const MagnificationScaleTable stored = b.Stored();
         QCOMPARE(stored.Count, 3);
@@ -198,7 +198,7 @@ private slots:
         ScalesBench b;
         b.Fill(3);
         b.table.Scales[1].PixelSize = 0.25;
-        b.table.Scales[1].Unit = 2;
+        b.table.Scales[1].Unit = LengthUnit::Nanometre;
         DialogControl<QLineEdit>(&b.dialog, "EditName")->setEnabled(false);
         QStringList openedWith;
         b.script.accept([&](TMstDialog &d) {
@@ -211,7 +211,7 @@ private slots:
                                           QStringLiteral("enabled")}));
         QCOMPARE(b.Names(), (QStringList{QStringLiteral("s1"), QStringLiteral("x400"), QStringLiteral("s3")}));
         QCOMPARE(b.table.Scales[1].PixelSize, 0.5);
-        QCOMPARE(b.table.Scales[1].Unit, 4);
+        QCOMPARE(b.table.Scales[1].Unit, LengthUnit::Millimetre);
         QCOMPARE(b.Stored().SelectedIndex, 2);
         QCOMPARE(b.Stored().Scales[1].Name, QStringLiteral("x400"));
 
@@ -237,7 +237,7 @@ private slots:
         ScalesBench b;
         b.Fill(1);
         b.table.Scales[0].PixelSize = double(pixelSize);
-        b.table.Scales[0].Unit = 4;
+        b.table.Scales[0].Unit = LengthUnit::Millimetre;
         QString openedWith;
         b.script.accept([&](TMstDialog &d) { openedWith = DialogControl<QLineEdit>(&d, "EditMst")->text(); });
         QCOMPARE(b.editor.EditScaleClick(1), std::optional<int>(1));

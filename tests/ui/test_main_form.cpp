@@ -28,7 +28,7 @@ using namespace gradix;
 
 namespace {
 
-const FixtureScale kGrainScale{"Балл", "Величина зерна", 1.0f, 3, 100, {"Б1", "Б2", "Б3"}, QSize(64, 48), {}};
+const FixtureScale kGrainScale{"Балл", "Величина зерна", 1.0f, LengthUnit::Micrometre, 100, {"Б1", "Б2", "Б3"}, QSize(64, 48), {}};
 
 } // namespace
 
@@ -258,14 +258,14 @@ private slots:
     void projectSaveAndReload()
     {
         QTemporaryDir dir;
-        FixtureScale second{"Включения", "Оксиды", 0.5f, 3, 200, {"О1", "О2", "О3", "О4"}, QSize(80, 60), {}};
+        FixtureScale second{"Включения", "Оксиды", 0.5f, LengthUnit::Micrometre, 200, {"О1", "О2", "О3", "О4"}, QSize(80, 60), {}};
         QCOMPARE(WriteFixtureStandard(dir.path(), "Сталь", "Сталь", {kGrainScale, second}), QString());
         const QStringList fields = WriteFieldPictures(dir.path(), 3);
         MagnificationScaleTable table;
         table.Count = 3;
-        table.Scales[0] = {"x100", 0.5, 3};
-        table.Scales[1] = {"x400", 0.25, 3};
-        table.Scales[2] = {"x100 (2)", 0.5, 3};
+        table.Scales[0] = {"x100", 0.5, LengthUnit::Micrometre};
+        table.Scales[1] = {"x400", 0.25, LengthUnit::Micrometre};
+        table.Scales[2] = {"x100 (2)", 0.5, LengthUnit::Micrometre};
         QDir().mkpath(dir.path() + "/Data");
         QVERIFY(table.Save(dir.path() + "/Data/data.mst").ok());
 
@@ -494,7 +494,7 @@ private slots:
         const QStringList paths = WriteFieldPictures(dir.path(), 1, QSize(2000, 1500));
         MagnificationScaleTable table;
         table.Count = 1;
-        table.Scales[0] = {"x100", 0.5, 3};
+        table.Scales[0] = {"x100", 0.5, LengthUnit::Micrometre};
         table.SelectedIndex = 1;
         QDir().mkpath(dir.path() + "/Data");
         QVERIFY(table.Save(dir.path() + "/Data/data.mst").ok());

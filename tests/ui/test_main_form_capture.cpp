@@ -86,8 +86,8 @@ private slots:
         prompter.expectSaveFile(probe);
         form->SetShowCupMaster(captureFrames(1, [](TCupMaster &w) { QTest::mouseClick(w.FileButton(), Qt::LeftButton); }));
         ClickControl(form.get(), "VideoSource");
-        QCOMPARE(form->CaptureFramePath(), probe);
-        QCOMPARE(form->CaptureFormat(), 1);
+        QCOMPARE(form->Space().CaptureFramePath(), probe);
+        QCOMPARE(form->Space().CaptureFormat(), 1);
         QCOMPARE(form->Space().CurrentFieldPath(), dir.path() + QStringLiteral("/GWBase/probe-0.bmp"));
 
         QString proposed;

@@ -189,8 +189,8 @@ private slots:
     void renamingAStandardMovesItsPictures()
     {
         QTemporaryDir dir;
-        const FixtureScale k1{"k1", "Первая", 1.0f, 3, 100, {"a1", "a2"}, QSize(40, 30), {}};
-        const FixtureScale k2{"k2", "Вторая", 1.0f, 3, 200, {"b1"}, QSize(40, 30), {}};
+        const FixtureScale k1{"k1", "Первая", 1.0f, LengthUnit::Micrometre, 100, {"a1", "a2"}, QSize(40, 30), {}};
+        const FixtureScale k2{"k2", "Вторая", 1.0f, LengthUnit::Micrometre, 200, {"b1"}, QSize(40, 30), {}};
         QCOMPARE(WriteFixtureStandard(dir.path(), "A", "Старое название", {k1, k2}), QString());
         ScriptedPrompter prompter;
         Scripts scripts;
@@ -264,8 +264,8 @@ private slots:
     void scalePixelSizeFromTheScaleDialogAndDeletingScales()
     {
         QTemporaryDir dir;
-        const FixtureScale k1{"k1", "Первая", 1.0f, 3, 100, {"a1"}, QSize(40, 30), {}};
-        const FixtureScale k2{"k2", "Вторая", 1.0f, 3, 200, {"b1", "b2"}, QSize(40, 30), {}};
+        const FixtureScale k1{"k1", "Первая", 1.0f, LengthUnit::Micrometre, 100, {"a1"}, QSize(40, 30), {}};
+        const FixtureScale k2{"k2", "Вторая", 1.0f, LengthUnit::Micrometre, 200, {"b1", "b2"}, QSize(40, 30), {}};
         QCOMPARE(WriteFixtureStandard(dir.path(), "A", "Первый", {k1, k2}), QString());
         ScriptedPrompter prompter;
         Scripts scripts;
@@ -293,7 +293,7 @@ private slots:
         QCOMPARE(form->Space().Standard().GetCurrentScaleIndex(), 2);
         const StandardFileRecord added = ReadStandard(dir.path() + "/Stencil/A.stn");
         QCOMPARE(added.Scales[2].PixelSize, double(0.25f));
-        QCOMPARE(added.Scales[2].Unit, 2);
+        QCOMPARE(added.Scales[2].Unit, LengthUnit::Nanometre);
         QCOMPARE(added.Scales[2].Magnification, 500);
         QCOMPARE(form->ImageButtonCount(), 0);
 
@@ -338,7 +338,7 @@ private slots:
     void referenceImagesAddedThroughTheWindow()
     {
         QTemporaryDir dir;
-        const FixtureScale empty{"Зерно", "Величина зерна", 1.0f, 3, 100, {}, QSize(40, 30), {}};
+        const FixtureScale empty{"Зерно", "Величина зерна", 1.0f, LengthUnit::Micrometre, 100, {}, QSize(40, 30), {}};
         QCOMPARE(WriteFixtureStandard(dir.path(), "Сталь", "Конструкционная", {empty}), QString());
         const QStringList fields = WriteFieldPictures(dir.path(), 1);
         const QString one = dir.path() + "/pictures/1.jpg";
@@ -384,7 +384,7 @@ private slots:
     void magnificationScalesThroughTheToolBar()
     {
         QTemporaryDir dir;
-        const FixtureScale grain{"Зерно", "Величина зерна", 1.0f, 3, 100, {"Б1"}, QSize(64, 48), {}};
+        const FixtureScale grain{"Зерно", "Величина зерна", 1.0f, LengthUnit::Micrometre, 100, {"Б1"}, QSize(64, 48), {}};
         QCOMPARE(WriteFixtureStandard(dir.path(), "Сталь", "Сталь", {grain}), QString());
         const QStringList fields = WriteFieldPictures(dir.path(), 1, QSize(400, 300));
         ScriptedPrompter prompter;

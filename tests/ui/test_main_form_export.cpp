@@ -18,7 +18,7 @@ using namespace gradix;
 
 namespace {
 
-const FixtureScale kGrainScale{"Балл", "Величина зерна", 1.0f, 3, 100, {"Б1", "Б2", "Б3"}, QSize(64, 48), {}};
+const FixtureScale kGrainScale{"Балл", "Величина зерна", 1.0f, LengthUnit::Micrometre, 100, {"Б1", "Б2", "Б3"}, QSize(64, 48), {}};
 
 } // namespace
 

@@ -25,13 +25,13 @@ namespace {
 // Twelve references, the fifth without a picture: the strip has a gap at position 4.
 FixtureScale TwelveReferences()
 {
-    FixtureScale scale{"Балл", "Величина зерна", 1.0f, 3, 100, {}, QSize(32, 24), {"Б5"}};
+    FixtureScale scale{"Балл", "Величина зерна", 1.0f, LengthUnit::Micrometre, 100, {}, QSize(32, 24), {"Б5"}};
     for (int j = 1; j <= 12; ++j)
         scale.images << QStringLiteral("Б%1").arg(j);
     return scale;
 }
 
-const FixtureScale kSecondScale{"Вкл", "Включения", 1.0f, 3, 100, {"В1", "В2"}, QSize(32, 24), {}};
+const FixtureScale kSecondScale{"Вкл", "Включения", 1.0f, LengthUnit::Micrometre, 100, {"В1", "В2"}, QSize(32, 24), {}};
 
 struct KeyStroke {
     Qt::Key key;

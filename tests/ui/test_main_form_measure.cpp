@@ -50,12 +50,12 @@ struct MeasureFolder {
 
     explicit MeasureFolder(const QSize &fieldSize = QSize(400, 300), int fieldCount = 1)
     {
-        const FixtureScale grain{"Зерно", "Величина зерна", 1.0f, 3, 100, {"Б1", "Б2"}, QSize(64, 48), {}};
+        const FixtureScale grain{"Зерно", "Величина зерна", 1.0f, LengthUnit::Micrometre, 100, {"Б1", "Б2"}, QSize(64, 48), {}};
         if (!WriteFixtureStandard(dir.path(), "Сталь", "Сталь", {grain}).isEmpty())
             qFatal("cannot write the standard");
         MagnificationScaleTable table;
         table.Count = 1;
-        table.Scales[0] = {"x100", 0.5, 3};
+        table.Scales[0] = {"x100", 0.5, LengthUnit::Micrometre};
         table.SelectedIndex = 0;
         QDir().mkpath(dir.path() + "/Data");
         if (!table.Save(dir.path() + "/Data/data.mst"))
@@ -371,7 +371,7 @@ private slots:
         QVERIFY(stored.Load(w.GridFile()).ok());
         QCOMPARE(int(stored.Kind), 3);
         QCOMPARE(stored.DivisionValue, 20.0);
-        QCOMPARE(stored.DivisionUnit, 4);
+        QCOMPARE(stored.DivisionUnit, LengthUnit::Millimetre);
         QCOMPARE(stored.Color(), chosen);
         QVERIFY(setScale.done());
         QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
@@ -384,7 +384,7 @@ private slots:
         QVERIFY(!MenuItem(*second, "pm2")->isChecked());
         QCOMPARE(int(second->Space().ScaleBar().Kind), 3);
         QCOMPARE(second->Space().ScaleBar().DivisionValue, 20.0);
-        QCOMPARE(second->Space().ScaleBar().DivisionUnit, 4);
+        QCOMPARE(second->Space().ScaleBar().DivisionUnit, LengthUnit::Millimetre);
         QCOMPARE(second->Space().ScaleBar().Color(), chosen);
         QVERIFY(!second->Space().ScaleBarVisible()); // never stored
         second->close();

@@ -35,8 +35,8 @@ using namespace written_report;
 
 namespace {
 
-const FixtureScale kGrain{"Балл", "величина зерна", 1.0f, 3, 100, {"Б1", "Б2", "Б3"}, QSize(64, 48), {}};
-const FixtureScale kInclusions{"Включения", "оксиды", 0.5f, 3, 200, {"О1", "О2", "О3", "О4"}, QSize(64, 48), {}};
+const FixtureScale kGrain{"Балл", "величина зерна", 1.0f, LengthUnit::Micrometre, 100, {"Б1", "Б2", "Б3"}, QSize(64, 48), {}};
+const FixtureScale kInclusions{"Включения", "оксиды", 0.5f, LengthUnit::Micrometre, 200, {"О1", "О2", "О3", "О4"}, QSize(64, 48), {}};
 
 class FakeViewer : public ReportViewer {
 public:
@@ -84,7 +84,7 @@ public:
         }
         MagnificationScaleTable table;
         table.Count = 1;
-        table.Scales[0] = {QStringLiteral("x100"), 0.5, 3};
+        table.Scales[0] = {QStringLiteral("x100"), 0.5, LengthUnit::Micrometre};
         QDir().mkpath(dir.path() + "/Data");
         if (!table.Save(dir.path() + "/Data/data.mst").ok())
             qFatal("no magnification scales");

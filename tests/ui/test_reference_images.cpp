@@ -46,7 +46,7 @@ struct Bench {
         store.SetFolder(folder);
         [&] {
             QVERIFY(store.NewStandard(QStringLiteral("S"), QStringLiteral("Стандарт")));
-            QVERIFY(store.AddScale(QStringLiteral("k"), QStringLiteral("Шкала"), 1.0f, 3, 100));
+            QVERIFY(store.AddScale(QStringLiteral("k"), QStringLiteral("Шкала"), 1.0f, LengthUnit::Micrometre, 100));
         }();
         form.SetStore(&store, &prompter);
     }

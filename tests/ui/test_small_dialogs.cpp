@@ -137,7 +137,7 @@ private slots:
 
         ScaleBarSettings settings;
         settings.DivisionValue = 2.5;
-        settings.DivisionUnit = 4;
+        settings.DivisionUnit = LengthUnit::Millimetre;
         ScriptedPrompter prompter;
         DialogScript<TSetScaleForm> script;
         QStringList seen;
@@ -159,7 +159,7 @@ private slots:
         QVERIFY(RunSetScaleForm(form, settings, prompter, script.show()));
         QCOMPARE(seen, (QStringList{QStringLiteral("2,50"), QStringLiteral("мм"), QStringLiteral("0")}));
         QCOMPARE(settings.DivisionValue, 12.5);
-        QCOMPARE(settings.DivisionUnit, 2);
+        QCOMPARE(settings.DivisionUnit, LengthUnit::Nanometre);
 
         script.cancel([](TSetScaleForm &f) { f.EditMst()->setText(QStringLiteral("7")); });
         QVERIFY(!RunSetScaleForm(form, settings, prompter, script.show()));
@@ -186,7 +186,7 @@ private slots:
         QCOMPARE(scale.findChild<QLabel *>(QStringLiteral("MastLabel"))->text(), QStringLiteral("1:1 пикс"));
         QCOMPARE(scale.findChild<QPushButton *>(QStringLiteral("SetMButton"))->text(), QStringLiteral("Определить"));
         QVERIFY(scale.findChild<QLineEdit *>(QStringLiteral("Scal")));
-        scale.SetScaleValues(QStringLiteral("k"), QStringLiteral("t"), 0.123456f, 7, 1000);
+        scale.SetScaleValues(QStringLiteral("k"), QStringLiteral("t"), 0.123456f, LengthUnit::Kilometre, 1000);
         QCOMPARE(scale.MastLabel()->text(), QStringLiteral("1:0,123456 км")); // every digit the value holds
         QCOMPARE(scale.EditDiop()->text(), QStringLiteral("1000"));
         scale.EnableScaleNames(false);

@@ -79,7 +79,7 @@ struct Bench {
     {
         QVERIFY(store.NewStandard(name, QStringLiteral("Стандарт ") + name));
         for (const QString &scale : scales) {
-            QVERIFY(store.AddScale(scale, QStringLiteral("Шкала ") + scale, 0.5f, 3, 100));
+            QVERIFY(store.AddScale(scale, QStringLiteral("Шкала ") + scale, 0.5f, LengthUnit::Micrometre, 100));
             const QString picture = QStringLiteral("p_") + scale;
             QVERIFY(SaveImageFile(Picture(8, 6, Qt::darkGreen),
                                   store.ScaleFolder(store.GetCurrentScaleIndex()) + QLatin1Char('/') + picture
@@ -517,7 +517,7 @@ private slots:
     {
         Bench b;
         b.MakeStandard(QStringLiteral("A"), {});
-        for (int i = 0; i < 49; ++i) QVERIFY(b.store.AddScale(QString::number(i), QString(), 1.0f, 0, 100));
+        for (int i = 0; i < 49; ++i) QVERIFY(b.store.AddScale(QString::number(i), QString(), 1.0f, LengthUnit::Pixel, 100));
         QCOMPARE(b.editor.AddScale(), EditResult::None);
         QCOMPARE(b.scaleScript.shown(), 0);
         b.VerifyDone();
@@ -569,11 +569,11 @@ private slots:
         QCOMPARE(seen, (QStringList{QStringLiteral("Масштаб эталона"), QStringLiteral("disabled"), QStringLiteral("ноль")}));
         QCOMPARE(label, QStringLiteral("1:0,3500 мм"));
         QCOMPARE(b.store.Scale(0).PixelSize, double(0.35f));
-        QCOMPARE(b.store.Scale(0).Unit, 4);
+        QCOMPARE(b.store.Scale(0).Unit, LengthUnit::Millimetre);
         b.VerifyDone();
 
         // Cancel keeps what the dialog held.
-        b.scaleDialog.SetScaleValues(QStringLiteral("k"), QStringLiteral("t"), 2.5f, 3, 100);
+        b.scaleDialog.SetScaleValues(QStringLiteral("k"), QStringLiteral("t"), 2.5f, LengthUnit::Micrometre, 100);
         b.mstScript.cancel();
         b.scaleDialog.SetMButtonClick();
         QCOMPARE(b.scaleDialog.MastLabel()->text(), QStringLiteral("1:2,50000 мкм"));

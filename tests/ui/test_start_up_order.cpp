@@ -21,8 +21,8 @@ private slots:
     void glyphsArriveAfterTheFirstPaint()
     {
         QTemporaryDir dir;
-        const FixtureScale first{"Балл", "Зерно", 1.0f, 3, 100, {"Б1", "Б2", "Б3"}, QSize(64, 48), {}};
-        const FixtureScale second{"Вкл", "Включения", 1.0f, 3, 100, {"В1", "В2"}, QSize(48, 64), {}};
+        const FixtureScale first{"Балл", "Зерно", 1.0f, LengthUnit::Micrometre, 100, {"Б1", "Б2", "Б3"}, QSize(64, 48), {}};
+        const FixtureScale second{"Вкл", "Включения", 1.0f, LengthUnit::Micrometre, 100, {"В1", "В2"}, QSize(48, 64), {}};
         QVERIFY(WriteFixtureStandard(dir.path(), "A", "Первый", {first, second}).isEmpty());
         // The second reference's file is no picture: its button shows "?".
         QFile damaged(dir.filePath("Stencil/A/Балл/Б2.bmp"));
@@ -100,7 +100,7 @@ private slots:
     void aReferenceIsReadAgainOnlyWhenItsFileChanged()
     {
         QTemporaryDir dir;
-        const FixtureScale scale{"Балл", "Зерно", 1.0f, 3, 100, {"Б1", "Б2"}, QSize(64, 48), {}};
+        const FixtureScale scale{"Балл", "Зерно", 1.0f, LengthUnit::Micrometre, 100, {"Б1", "Б2"}, QSize(64, 48), {}};
         QVERIFY(WriteFixtureStandard(dir.path(), "A", "Первый", {scale}).isEmpty());
         ScriptedPrompter prompter;
         auto form = StartMainForm(dir.path(), prompter);

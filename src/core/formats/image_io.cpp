@@ -278,24 +278,6 @@ QImage LoadImageFile(const QString &path, QString *error)
     return LoadImageFileAtLeast(path, WantedSize(), error).image;
 }
 
-QImage LoadJpegAsBitmap(const QString &path, QString *error)
-{
-    QByteArray bytes;
-    return readPictureFile(path, bytes, error) ? imagecodec::decodeJpeg(bytes, quotedFileName(path), error) : QImage();
-}
-
-QImage LoadBmpFile(const QString &path, QString *error)
-{
-    QByteArray bytes;
-    return readPictureFile(path, bytes, error) ? imagecodec::decodeBmp(bytes, quotedFileName(path), error) : QImage();
-}
-
-QImage ReadImsFile(const QString &path, QString *error)
-{
-    QByteArray bytes;
-    return readPictureFile(path, bytes, error) ? imagecodec::decodeIms(bytes, quotedFileName(path), error) : QImage();
-}
-
 QImage DecodeJpeg(const QByteArray &bytes, QString *error) { return imagecodec::decodeJpeg(bytes, QString(), error); }
 QImage DecodeBmp(const QByteArray &bytes, QString *error) { return imagecodec::decodeBmp(bytes, QString(), error); }
 QImage DecodeIms(const QByteArray &bytes, QString *error) { return imagecodec::decodeIms(bytes, QString(), error); }

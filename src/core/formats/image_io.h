@@ -21,12 +21,6 @@ class DecodeBudget;
 // fill their size (more than 1,000 pixels per byte beyond 1,048,576 pixels, or no pixel
 // before the end mark).
 QImage LoadImageFile(const QString &path, QString *error = nullptr);
-// JPEG through TurboJPEG, straight to 32-bit pixels.
-QImage LoadJpegAsBitmap(const QString &path, QString *error = nullptr);
-// BMP after our own header and size checks (truncated files and overrunning RLE refused).
-QImage LoadBmpFile(const QString &path, QString *error = nullptr);
-// The run-length ".ims" format (read only).
-QImage ReadImsFile(const QString &path, QString *error = nullptr);
 // Decoders working on bytes already read (the same checks).
 QImage DecodeJpeg(const QByteArray &bytes, QString *error = nullptr);
 QImage DecodeBmp(const QByteArray &bytes, QString *error = nullptr);

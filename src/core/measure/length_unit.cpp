@@ -49,17 +49,17 @@ size_t scanDecimalNumber(const std::string &s, size_t pos, bool &negativeExponen
 
 } // namespace
 
-bool IsPhysicalUnit(int unit)
+bool IsPhysicalUnit(LengthUnit unit)
 {
-    return unit > int(LengthUnit::Pixel) && unit < LengthUnitCount;
+    return IsKnownUnit(unit) && unit != LengthUnit::Pixel;
 }
 
-double ToMetres(float value, int unit)
+double ToMetres(float value, LengthUnit unit)
 {
     // Dividing by the exact powers of ten gives the nearest double (3 Å is exactly 3e-10),
     // which multiplying by the inexact 1e-10 would not.
     const double x = value;
-    switch (static_cast<LengthUnit>(unit)) {
+    switch (unit) {
     case LengthUnit::Angstrom: return x / 1e10;
     case LengthUnit::Nanometre: return x / 1e9;
     case LengthUnit::Micrometre: return x / 1e6;
@@ -73,17 +73,17 @@ double ToMetres(float value, int unit)
     return x;
 }
 
-QString UnitLabel(int unit)
+QString UnitLabel(LengthUnit unit)
 {
     static const char *const labels[LengthUnitCount] = {"пикс", "А", "нм", "мкм", "мм", "см", "м", "км"};
-    if (unit < 0 || unit >= LengthUnitCount) return QString();
-    return QString::fromUtf8(labels[unit]);
+    if (!IsKnownUnit(unit)) return QString();
+    return QString::fromUtf8(labels[StoredUnit(unit)]);
 }
 
 QStringList UnitLabels()
 {
     QStringList list;
-    for (int i = 0; i < LengthUnitCount; ++i) list << UnitLabel(i);
+    for (int i = 0; i < LengthUnitCount; ++i) list << UnitLabel(UnitFromStored(i));
     return list;
 }
 

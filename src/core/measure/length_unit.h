@@ -2,6 +2,7 @@
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <optional>
 
 namespace gradix {
@@ -13,15 +14,23 @@ enum class LengthUnit : int {
 };
 constexpr int LengthUnitCount = 8;
 
+// Files store a unit as an int32 index. A stored index outside the eight is kept as it is
+// (an enum with a fixed underlying type holds every int), so such a file saves back byte
+// for byte; IsKnownUnit tells it apart.
+constexpr LengthUnit UnitFromStored(int32_t stored) { return static_cast<LengthUnit>(stored); }
+constexpr int32_t StoredUnit(LengthUnit unit) { return static_cast<int32_t>(unit); }
+// One of the eight units of the list (a unit list item).
+constexpr bool IsKnownUnit(LengthUnit unit) { return StoredUnit(unit) >= 0 && StoredUnit(unit) < LengthUnitCount; }
+
 // True for the units that state a physical length (Å to km). A pixel size "in пикс" (the
 // unit every new grading scale starts with) or in an unknown unit states none: it is
 // treated like no calibration at all, never divided into metres.
-bool IsPhysicalUnit(int unit);
+bool IsPhysicalUnit(LengthUnit unit);
 
 // Metres of a value in a unit; pixel counts (and any unknown unit) pass unchanged.
-double ToMetres(float value, int unit);
-// "пикс", "А", "нм", "мкм", "мм", "см", "м", "км"; empty for any other index.
-QString UnitLabel(int unit);
+double ToMetres(float value, LengthUnit unit);
+// "пикс", "А", "нм", "мкм", "мм", "см", "м", "км"; empty for an unknown unit.
+QString UnitLabel(LengthUnit unit);
 // The eight labels in list order.
 QStringList UnitLabels();
 

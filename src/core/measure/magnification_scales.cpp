@@ -26,7 +26,6 @@ static_assert(RecordsOffset + MagnificationScaleTable::MaxScales * RecordSize ==
 
 qsizetype recordAt(int i) { return RecordsOffset + qsizetype(i) * RecordSize; }
 
-bool unitInRange(int32_t unit) { return unit >= 0 && unit < LengthUnitCount; }
 
 Outcome damaged(const QString &path, const QString &fault)
 {
@@ -37,7 +36,7 @@ Outcome damaged(const QString &path, const QString &fault)
 
 bool MagnificationScale::HasKnownUnit() const
 {
-    return unitInRange(Unit);
+    return IsKnownUnit(Unit);
 }
 
 bool MagnificationScaleTable::NameFits(const QString &name)
@@ -55,7 +54,7 @@ QByteArray MagnificationScaleTable::ToBytes() const
         // A name without a CP1251 form that fits is left empty here; Save refuses it first.
         if (const auto name = cp1251Field(s.Name, NameField)) w.bytes(recordAt(i), *name);
         w.f64(recordAt(i) + PixelSizeOffset, s.PixelSize);
-        w.i32(recordAt(i) + UnitOffset, s.Unit);
+        w.i32(recordAt(i) + UnitOffset, StoredUnit(s.Unit));
     }
     return w.data();
 }
@@ -88,8 +87,8 @@ Outcome MagnificationScaleTable::Load(const QString &path, bool *missing, QStrin
         if (!name) return damaged(path, QStringLiteral("имя масштаба %1 не завершено.").arg(i + 1));
         s.Name = *name;
         s.PixelSize = r.f64(recordAt(i) + PixelSizeOffset);
-        s.Unit = r.i32(recordAt(i) + UnitOffset);
-        if (!unitInRange(s.Unit)) unknownUnits << QStringLiteral("«%1» (единица %2)").arg(s.Name).arg(s.Unit);
+        s.Unit = UnitFromStored(r.i32(recordAt(i) + UnitOffset));
+        if (!IsKnownUnit(s.Unit)) unknownUnits << QStringLiteral("«%1» (единица %2)").arg(s.Name).arg(StoredUnit(s.Unit));
         if (!std::isfinite(s.PixelSize))
             return damaged(path, QStringLiteral("размер пикселя масштаба «%1» не является числом.").arg(s.Name));
     }

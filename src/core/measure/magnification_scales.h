@@ -1,4 +1,5 @@
 #pragma once
+#include "measure/length_unit.h"
 #include "outcome.h"
 #include <QString>
 #include <array>
@@ -10,7 +11,7 @@ namespace gradix {
 struct MagnificationScale {
     QString Name;          // at most 79 bytes in CP1251
     double PixelSize = 1.0;
-    int32_t Unit = 3;      // LengthUnit; a file may hold an unknown one (see Load)
+    LengthUnit Unit = LengthUnit::Micrometre; // stored as int32; a file may hold an unknown one (see Load)
 
     // A scale whose unit is not one of the eight lengths says nothing about a length: it
     // stays in the table, but measures nothing until the operator sets its unit.

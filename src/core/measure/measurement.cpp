@@ -37,7 +37,7 @@ QString MeasurementText(float length, const QString &unit)
 LineMeasurement MeasureLine(const LineMeasurementInput &input)
 {
     const float d = LineLengthInViewPixels(input.start, input.end);
-    const QString pixels = UnitLabel(int(LengthUnit::Pixel));
+    const QString pixels = UnitLabel(LengthUnit::Pixel);
     if (!input.hasMagnificationScale)
         return Result(d, pixels);
 

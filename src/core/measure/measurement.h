@@ -1,4 +1,5 @@
 #pragma once
+#include "measure/length_unit.h"
 #include <QPoint>
 #include <QString>
 
@@ -13,12 +14,12 @@ struct LineMeasurementInput {
     // precision) and unit, and its calibration (metres per reference pixel once converted).
     bool hasGradingScale = true;
     float refPixelSize = 0.0f;
-    int refUnit = 0;
+    LengthUnit refUnit = LengthUnit::Pixel;
     double refCalibrationValue = 1.0;
-    int refCalibrationUnit = 0;
+    LengthUnit refCalibrationUnit = LengthUnit::Pixel;
     // The current magnification scale: the length of one field pixel.
     double fieldPixelSize = 0.0;
-    int fieldUnit = 0;
+    LengthUnit fieldUnit = LengthUnit::Pixel;
     float zoomFactor = 1.0f;
     float referenceFit = 1.0f;
 };

@@ -29,7 +29,7 @@ QByteArray ScaleBarSettings::ToBytes() const
     ByteWriter w(FileSize);
     w.u8(KindOffset, Kind);
     w.f64(ValueOffset, DivisionValue);
-    w.i32(UnitOffset, DivisionUnit);
+    w.i32(UnitOffset, StoredUnit(DivisionUnit));
     w.u8(RedOffset, Red);
     w.u8(GreenOffset, Green);
     w.u8(BlueOffset, Blue);
@@ -69,8 +69,8 @@ Outcome ScaleBarSettings::Load(const QString &path)
     // A unit outside the eight of the unit list takes the default unit (micrometres): the
     // list could not show it and the label would be empty.
     if (holds(UnitOffset, 4)) {
-        const int32_t unit = r.i32(UnitOffset);
-        if (unit >= 0 && unit < LengthUnitCount) s.DivisionUnit = unit;
+        const LengthUnit unit = UnitFromStored(r.i32(UnitOffset));
+        if (IsKnownUnit(unit)) s.DivisionUnit = unit;
     }
     if (holds(RedOffset, 1)) s.Red = r.u8(RedOffset);
     if (holds(GreenOffset, 1)) s.Green = r.u8(GreenOffset);

@@ -1,4 +1,5 @@
 #pragma once
+#include "measure/length_unit.h"
 #include "outcome.h"
 #include <QColor>
 #include <QString>
@@ -15,7 +16,7 @@ struct ScaleBarSettings {
 
     uint8_t Kind = 1;
     double DivisionValue = 100.0;
-    int32_t DivisionUnit = 3;
+    LengthUnit DivisionUnit = LengthUnit::Micrometre; // stored as int32
     uint8_t Red = 0, Green = 0, Blue = 0;
 
     QColor Color() const { return QColor(Red, Green, Blue); }

@@ -4,7 +4,7 @@
 
 namespace gradix {
 
-int MatchMagnificationScaleItem(const MagnificationScaleTable &table, double pixelSize, int unit, int currentItem)
+int MatchMagnificationScaleItem(const MagnificationScaleTable &table, double pixelSize, LengthUnit unit, int currentItem)
 {
     int item = currentItem;
     const int count = std::clamp(table.Count, 0, MagnificationScaleTable::MaxScales);

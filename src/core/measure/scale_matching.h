@@ -1,4 +1,5 @@
 #pragma once
+#include "measure/length_unit.h"
 
 namespace gradix {
 
@@ -6,6 +7,6 @@ struct MagnificationScaleTable;
 
 // The item of the magnification list whose scale has exactly this pixel size and unit
 // (item k = scale k − 1; the last match wins); `currentItem` when none matches.
-int MatchMagnificationScaleItem(const MagnificationScaleTable &table, double pixelSize, int unit, int currentItem);
+int MatchMagnificationScaleItem(const MagnificationScaleTable &table, double pixelSize, LengthUnit unit, int currentItem);
 
 } // namespace gradix

@@ -1,4 +1,5 @@
 #pragma once
+#include "measure/length_unit.h"
 #include <QSize>
 #include <QString>
 
@@ -19,12 +20,12 @@ struct FieldViewInput {
     double fieldLength = 0.0;     // metres per field pixel (the magnification scale)
     bool hasGradingScale = true;  // the loaded standard has a current grading scale
     double refLength = 0.0;       // metres per reference pixel (its calibration)
-    int refUnit = 3;              // the unit of that calibration (LengthUnit)
+    LengthUnit refUnit = LengthUnit::Micrometre; // the unit of that calibration
     bool lineTool = false;        // the line tool shows the field without matching the reference
     float zoomFactor = 1.0f;
     float referenceFit = 1.0f;
     double divisionValue = 100.0; // the scale bar's division, in divisionUnit
-    int divisionUnit = 3;
+    LengthUnit divisionUnit = LengthUnit::Micrometre;
 };
 
 struct FieldView {

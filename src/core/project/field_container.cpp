@@ -161,7 +161,7 @@ Result<QByteArray> FieldContainer::FileBytes(const QString &path)
     w.i32(CurrentFieldOffset, m_header.CurrentField);
     w.i32(ImageIndexOffset, m_header.ImageIndex);
     w.f64(PixelSizeOffset, m_header.PixelSize);
-    w.i32(UnitOffset, m_header.Unit);
+    w.i32(UnitOffset, StoredUnit(m_header.Unit));
     w.i32(ZoomIndexOffset, m_header.ZoomIndex);
 
     for (int i = 0; i < MaxFields; ++i) {
@@ -207,7 +207,7 @@ Outcome FieldContainer::LoadFromFile(const QString &path, bool *missing)
     header.CurrentField = r.i32(CurrentFieldOffset);
     header.ImageIndex = r.i32(ImageIndexOffset);
     header.PixelSize = r.f64(PixelSizeOffset);
-    header.Unit = r.i32(UnitOffset);
+    header.Unit = UnitFromStored(r.i32(UnitOffset));
     header.ZoomIndex = r.i32(ZoomIndexOffset);
 
     if (header.FieldCount < 0 || header.FieldCount > MaxFields)

@@ -1,4 +1,5 @@
 #pragma once
+#include "measure/length_unit.h"
 #include "outcome.h"
 #include <QByteArray>
 #include <QString>
@@ -23,7 +24,7 @@ struct ProjectHeader {
     int32_t CurrentField = 0;
     int32_t ImageIndex = 0; // -1 when no reference was chosen
     double PixelSize = 1.0;
-    int32_t Unit = 0;
+    LengthUnit Unit = LengthUnit::Pixel; // stored as int32
     int32_t ZoomIndex = 1;
 };
 

@@ -392,11 +392,11 @@ ScaleProperties StandardContainer::GetCurrentScaleProperties() const
     return p;
 }
 
-void StandardContainer::GetScaleCalibration(double &pixelSize, int &unit) const
+void StandardContainer::GetScaleCalibration(double &pixelSize, LengthUnit &unit) const
 {
     if (!HasScale(m_currentScale)) {
         pixelSize = 1.0;
-        unit = 0;
+        unit = LengthUnit::Pixel;
         return;
     }
     pixelSize = m_scales[size_t(m_currentScale)].PixelSize;
@@ -471,7 +471,7 @@ bool StandardContainer::IsScaleNameFree(const QString &name) const
                         [&](const ScaleRecord &s) { return s.Name == name; });
 }
 
-Outcome StandardContainer::AddScale(const QString &name, const QString &title, float pixelSize, int unit, int magnification)
+Outcome StandardContainer::AddScale(const QString &name, const QString &title, float pixelSize, LengthUnit unit, int magnification)
 {
     if (m_scaleCount >= MaxScales)
         return Outcome::failure(QStringLiteral("В стандарте уже %1 шкал: больше добавить нельзя.").arg(MaxScales));
@@ -480,8 +480,8 @@ Outcome StandardContainer::AddScale(const QString &name, const QString &title, f
     if (Outcome o = CheckNewItemName(name, NameField, ScaleWord); !o) return o;
     if (!IsScaleNameFree(name)) return Outcome::failure(scaleExists());
     if (Outcome o = checkTitle(title, ScaleTitleField); !o) return o;
-    if (unit < 0 || unit >= LengthUnitCount)
-        return Outcome::failure(QStringLiteral("Неизвестная единица длины (%1).").arg(unit));
+    if (!IsKnownUnit(unit))
+        return Outcome::failure(QStringLiteral("Неизвестная единица длины (%1).").arg(StoredUnit(unit)));
 
     const StandardContainer before = *this;
     const int i = m_scaleCount;
@@ -506,7 +506,7 @@ Outcome StandardContainer::AddScale(const QString &name, const QString &title, f
     return o;
 }
 
-Outcome StandardContainer::EditScale(const QString &name, const QString &title, float pixelSize, int unit, int magnification)
+Outcome StandardContainer::EditScale(const QString &name, const QString &title, float pixelSize, LengthUnit unit, int magnification)
 {
     // With no scale the current slot is not in use: there is nothing to edit.
     if (!HasScale(m_currentScale)) return Outcome::failure(QStringLiteral("В стандарте нет шкал."));
@@ -520,8 +520,8 @@ Outcome StandardContainer::EditScale(const QString &name, const QString &title, 
         if (!IsScaleNameFree(name)) return Outcome::failure(scaleExists());
     }
     if (Outcome o = checkTitle(title, ScaleTitleField); !o) return o;
-    if (unit < 0 || unit >= LengthUnitCount)
-        return Outcome::failure(QStringLiteral("Неизвестная единица длины (%1).").arg(unit));
+    if (!IsKnownUnit(unit))
+        return Outcome::failure(QStringLiteral("Неизвестная единица длины (%1).").arg(StoredUnit(unit)));
 
     const StandardContainer before = *this;
     s.PixelSize = double(pixelSize);

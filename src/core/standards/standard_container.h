@@ -1,4 +1,5 @@
 #pragma once
+#include "measure/length_unit.h"
 #include "outcome.h"
 #include <QString>
 #include <QStringList>
@@ -15,7 +16,7 @@ struct ScaleRecord {
     QString Name;               // at most 99 bytes in CP1251; also a folder name
     QString Title;              // at most 155 bytes
     double PixelSize = 1.0;     // length of one pixel of the reference images, in Unit
-    int32_t Unit = 0;           // LengthUnit
+    LengthUnit Unit = LengthUnit::Pixel; // stored as int32
     int32_t Magnification = 0;  // optical magnification, e.g. 100
     int32_t ImageCount = 0;     // 0..100
     int32_t CurrentImage = 0;   // 0..ImageCount-1, 0 when none
@@ -33,7 +34,7 @@ struct ScaleProperties {
     QString Name;
     QString Title;
     float PixelSize = 1.0f;     // rounded to single precision
-    int Unit = 0;
+    LengthUnit Unit = LengthUnit::Pixel;
     int Magnification = 0;
 };
 
@@ -104,7 +105,7 @@ public:
     int GetImageCount(int i) const;
     int GetMagnification(int i) const;
     ScaleProperties GetCurrentScaleProperties() const;
-    void GetScaleCalibration(double &pixelSize, int &unit) const;
+    void GetScaleCalibration(double &pixelSize, LengthUnit &unit) const;
     QString GetImageName(int i, int j) const;
     void GetCurrentIndices(int &scale, int &image) const;
     QString GetImagePath() const;            // current image of the current scale, "" when none
@@ -131,8 +132,8 @@ public:
     // that DeleteScale cannot bring back pictures it deleted: a picture it cannot delete
     // keeps the scale, with the names of the pictures left, and the failure names it.
     bool IsScaleNameFree(const QString &name) const;
-    Outcome AddScale(const QString &name, const QString &title, float pixelSize, int unit, int magnification);
-    Outcome EditScale(const QString &name, const QString &title, float pixelSize, int unit, int magnification);
+    Outcome AddScale(const QString &name, const QString &title, float pixelSize, LengthUnit unit, int magnification);
+    Outcome EditScale(const QString &name, const QString &title, float pixelSize, LengthUnit unit, int magnification);
     Outcome DeleteScale();
 
     // --- reference-image names of the current scale (memory only) ---

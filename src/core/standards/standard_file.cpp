@@ -123,7 +123,7 @@ bool readScale(Parser &p, qsizetype base, const SlotLayout &layout, int number, 
     scale.Name = p.name(base + layout.name, QStringLiteral("имя") + where, QStringLiteral("шкалы"));
     scale.Title = p.text(base + layout.title, SC::ScaleTitleField, QStringLiteral("название") + where);
     scale.PixelSize = p.reader().f64(base + layout.pixelSize);
-    scale.Unit = p.reader().i32(base + layout.unit);
+    scale.Unit = UnitFromStored(p.reader().i32(base + layout.unit));
     scale.Magnification = layout.magnification < 0 ? LegacyMagnification : p.reader().i32(base + layout.magnification);
     scale.ImageCount = p.count(base + layout.imageCount, SC::MaxImages, QStringLiteral("число изображений") + where);
     if (!p.ok()) return false;
@@ -218,7 +218,7 @@ Outcome EncodeStandardFile(const StandardFileRecord &rec, QByteArray &out)
             || !putText(w, base + CurrentSlot.title, s.Title, SC::ScaleTitleField, QStringLiteral("название шкалы"), fault))
             return fault;
         w.f64(base + CurrentSlot.pixelSize, s.PixelSize);
-        w.i32(base + CurrentSlot.unit, s.Unit);
+        w.i32(base + CurrentSlot.unit, StoredUnit(s.Unit));
         w.i32(base + CurrentSlot.magnification, s.Magnification);
         w.i32(base + CurrentSlot.imageCount, s.ImageCount);
         w.i32(base + CurrentSlot.currentImage, s.CurrentImage);

@@ -24,13 +24,20 @@ Workspace::Workspace(const WorkspacePaths &paths, Prompter &prompter, WorkspaceM
       m_mode(mode),
       m_projectWriter(new BackgroundFileWriter({}, this)),
       m_fields(std::make_unique<FieldContainer>()),
-      m_zoomIndex(DefaultZoomItem)
+      m_zoomIndex(DefaultZoomItem),
+      m_captureFramePath(paths.CaptureFramePath)
 {
     m_standard.SetFolder(m_paths.StencilFolder);
     // A snapshot of a full project is some 60 KB: a hundred steps back stay small.
     m_undo.setUndoLimit(100);
     connect(m_projectWriter, &BackgroundFileWriter::written, this,
             [this](const QString &, const Outcome &written) { projectKept(written); });
+}
+
+void Workspace::SetCaptureFile(const QString &framePath, int format)
+{
+    m_captureFramePath = framePath;
+    m_captureFormat = format;
 }
 
 Workspace::~Workspace() = default;
@@ -596,7 +603,7 @@ void Workspace::fillProjectHeader()
     header.CurrentField = std::max(0, CurrentField());
     header.ImageIndex = ChosenReference();
     double pixelSize = 1.0;
-    int unit = 0;
+    LengthUnit unit = LengthUnit::Pixel;
     m_standard.GetScaleCalibration(pixelSize, unit);
     header.PixelSize = pixelSize;
     header.Unit = unit;

@@ -184,6 +184,14 @@ public:
     // Waits until the project kept by KeepProject is on disk, reporting a failure.
     void WaitForKeptProject();
 
+    // --- camera capture ---
+    // The file the capture wizard saves its next frame to and its format (1 BMP, 2 JPEG):
+    // Image/Кадр.jpg as JPEG at first; a file the operator chooses in the wizard is
+    // proposed again at its next showing, until the program ends.
+    const QString &CaptureFramePath() const { return m_captureFramePath; }
+    int CaptureFormat() const { return m_captureFormat; }
+    void SetCaptureFile(const QString &framePath, int format);
+
     // --- the report ---
     // "<Стандарт> <Название>" of the chosen standard, empty without one.
     QString ProposedReportTitle() const;
@@ -237,6 +245,8 @@ private:
     int m_zoomIndex;
     bool m_scaleBarVisible = false;
     int m_saveCounter = 1;
+    QString m_captureFramePath;
+    int m_captureFormat = 2;
 
     bool m_projectRefused = false;      // Data/data.gwb was refused at start
     bool m_scalesRefused = false;       // Data/data.mst was refused at start

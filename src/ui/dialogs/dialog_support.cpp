@@ -3,6 +3,7 @@
 #include "measure/length_unit.h"
 
 #include <QComboBox>
+#include <algorithm>
 #include <QFont>
 #include <QLabel>
 
@@ -40,9 +41,15 @@ QComboBox *MakeUnitCombo(QWidget *parent)
     return combo;
 }
 
-void SelectUnit(QComboBox *combo, int unit)
+void SelectUnit(QComboBox *combo, LengthUnit unit)
 {
-    combo->setCurrentIndex(unit >= 0 && unit < combo->count() ? unit : 0);
+    const int item = StoredUnit(unit);
+    combo->setCurrentIndex(IsKnownUnit(unit) && item < combo->count() ? item : 0);
+}
+
+LengthUnit SelectedUnit(const QComboBox *combo)
+{
+    return UnitFromStored(std::max(combo->currentIndex(), 0));
 }
 
 QFont BoldFont(const QWidget *widget)

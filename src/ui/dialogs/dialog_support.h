@@ -1,4 +1,5 @@
 #pragma once
+#include "measure/length_unit.h"
 #include <QDialog>
 #include <QString>
 #include <functional>
@@ -34,8 +35,10 @@ QLabel *PlaceLabel(QWidget *parent, const QString &caption, int x, int y, bool b
 
 // The drop-down list of the eight length units; its item index is the unit.
 QComboBox *MakeUnitCombo(QWidget *parent);
-// Selects a unit, or item 0 for an index outside the list.
-void SelectUnit(QComboBox *combo, int unit);
+// Selects a unit, or item 0 for an unknown unit.
+void SelectUnit(QComboBox *combo, LengthUnit unit);
+// The unit of the selected item.
+LengthUnit SelectedUnit(const QComboBox *combo);
 
 // The bold variant of a widget's font.
 QFont BoldFont(const QWidget *widget);

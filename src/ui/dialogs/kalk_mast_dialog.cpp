@@ -41,7 +41,7 @@ TKalkMastDialog::TKalkMastDialog(QWidget *parent)
     grid->addWidget(m_fsz, 1, 1);
     m_comboRaz = MakeUnitCombo(this);
     NameControl(m_comboRaz, QStringLiteral("ComboRaz"), QStringLiteral("Единица длины"));
-    SelectUnit(m_comboRaz, 3);
+    SelectUnit(m_comboRaz, LengthUnit::Micrometre);
     grid->addWidget(m_comboRaz, 1, 2);
 
     auto *buttons = new QHBoxLayout;
@@ -68,7 +68,7 @@ void TKalkMastDialog::SetValues(const KalkMastValues &values)
 
 KalkMastValues TKalkMastDialog::Values() const
 {
-    return {m_scrSz->text(), m_fsz->text(), m_comboRaz->currentIndex()};
+    return {m_scrSz->text(), m_fsz->text(), SelectedUnit(m_comboRaz)};
 }
 
 } // namespace gradix

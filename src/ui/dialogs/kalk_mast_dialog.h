@@ -1,4 +1,5 @@
 #pragma once
+#include "measure/length_unit.h"
 #include <QDialog>
 
 class QComboBox;
@@ -14,7 +15,7 @@ namespace gradix {
 struct KalkMastValues {
     QString ScreenLength; // pixels, as shown
     QString Length;       // the physical length, as typed
-    int Unit = 3;         // a LengthUnit
+    LengthUnit Unit = LengthUnit::Micrometre;
 };
 
 class TKalkMastDialog : public QDialog {

@@ -43,7 +43,7 @@ TMstDialog::TMstDialog(QWidget *parent)
     line->addWidget(m_editMst);
     m_comboRaz = MakeUnitCombo(this);
     NameControl(m_comboRaz, QStringLiteral("ComboRaz"), QStringLiteral("Единица длины"));
-    SelectUnit(m_comboRaz, 3);
+    SelectUnit(m_comboRaz, LengthUnit::Micrometre);
     line->addWidget(m_comboRaz);
     grid->addLayout(line, 0, 0);
 
@@ -81,7 +81,7 @@ MstValues TMstDialog::Values() const
     values.Name = m_editName->text();
     values.NameEditable = m_editName->isEnabled();
     values.PixelSize = m_editMst->text();
-    values.Unit = m_comboRaz->currentIndex();
+    values.Unit = SelectedUnit(m_comboRaz);
     return values;
 }
 
@@ -114,7 +114,7 @@ bool TMstDialog::RunCalibration()
     }
     m_kalibWin->SetPicture(picture);
     KalkMastValues lengths = measure.Values();
-    lengths.Unit = m_comboRaz->currentIndex();
+    lengths.Unit = SelectedUnit(m_comboRaz);
     measure.SetValues(lengths);
 
     m_kalibWin->setResult(QDialog::Rejected);

@@ -23,7 +23,7 @@ struct MstValues {
     QString Name;
     bool NameEditable = true; // false for the pixel size of a grading scale's references
     QString PixelSize;        // the text after "1:"
-    int Unit = 3;             // a LengthUnit
+    LengthUnit Unit = LengthUnit::Micrometre;
 };
 
 class TMstDialog : public QDialog {

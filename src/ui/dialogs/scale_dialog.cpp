@@ -70,7 +70,7 @@ void TScaleDialog::ShowPixelSize(int decimals)
     m_mastLabel->setText(QStringLiteral("1:") + FormatPixelSize(m_pixelSize, decimals) + QLatin1Char(' ') + UnitLabel(m_unit));
 }
 
-void TScaleDialog::SetScaleValues(const QString &name, const QString &title, float pixelSize, int unit, int magnification)
+void TScaleDialog::SetScaleValues(const QString &name, const QString &title, float pixelSize, LengthUnit unit, int magnification)
 {
     m_scal->setText(name);
     m_name->setText(title);

@@ -19,7 +19,7 @@ struct ScaleDialogValues {
     QString Name;
     QString Title;
     float PixelSize = 1.0f;
-    int Unit = 0;
+    LengthUnit Unit = LengthUnit::Pixel;
     QString MagnificationText;
 };
 
@@ -35,7 +35,7 @@ public:
     // how it is shown.
     void SetMstDialog(TMstDialog *dialog, Prompter *prompter, ShowDialog<TMstDialog> show = ExecDialog<TMstDialog>());
 
-    void SetScaleValues(const QString &name, const QString &title, float pixelSize, int unit, int magnification);
+    void SetScaleValues(const QString &name, const QString &title, float pixelSize, LengthUnit unit, int magnification);
     // Scal, Name and "Определить" together; "Увеличение" stays enabled.
     void EnableScaleNames(bool enabled);
     // "Определить": the pixel size of the reference images from the "Масштаб" dialog.
@@ -43,7 +43,7 @@ public:
 
     ScaleDialogValues Values() const;
     float PixelSize() const { return m_pixelSize; }
-    int Unit() const { return m_unit; }
+    LengthUnit Unit() const { return m_unit; }
 
     QLineEdit *Scal() const { return m_scal; }
     QLineEdit *Name() const { return m_name; }
@@ -65,7 +65,7 @@ private:
     QPushButton *m_cancel;
 
     float m_pixelSize = 1.0f;
-    int m_unit = 0;
+    LengthUnit m_unit = LengthUnit::Pixel;
 
     TMstDialog *m_mst = nullptr;
     Prompter *m_prompter = nullptr;

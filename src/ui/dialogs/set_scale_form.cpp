@@ -32,7 +32,7 @@ TSetScaleForm::TSetScaleForm(QWidget *parent)
     grid->addWidget(m_editMst, 0, 1);
     m_comboRaz = MakeUnitCombo(this);
     NameControl(m_comboRaz, QStringLiteral("ComboRaz"), QStringLiteral("Единица длины"));
-    SelectUnit(m_comboRaz, 3);
+    SelectUnit(m_comboRaz, LengthUnit::Micrometre);
     grid->addWidget(m_comboRaz, 0, 2);
 
     auto *buttons = new QHBoxLayout;
@@ -50,7 +50,7 @@ TSetScaleForm::TSetScaleForm(QWidget *parent)
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TSetScaleForm::SetValues(double value, int unit)
+void TSetScaleForm::SetValues(double value, LengthUnit unit)
 {
     m_editMst->setText(FormatPixelSize(float(value), 2));
     SelectUnit(m_comboRaz, unit);
@@ -60,7 +60,7 @@ std::optional<ScaleDivision> TSetScaleForm::Values() const
 {
     const std::optional<float> value = ParseNumberChecked(m_editMst->text());
     if (!value || *value <= 0.0f) return std::nullopt;
-    return ScaleDivision{double(*value), m_comboRaz->currentIndex()};
+    return ScaleDivision{double(*value), SelectedUnit(m_comboRaz)};
 }
 
 bool RunSetScaleForm(TSetScaleForm &form, ScaleBarSettings &settings, Prompter &prompter,

@@ -16,7 +16,7 @@ struct ScaleBarSettings;
 // The division of the scale bar as the dialog holds it.
 struct ScaleDivision {
     double Value = 100.0; // single precision, widened
-    int Unit = 3;
+    LengthUnit Unit = LengthUnit::Micrometre;
 };
 
 // "Размерная линейка": the value and unit of one division of the scale bar.
@@ -26,7 +26,7 @@ public:
     explicit TSetScaleForm(QWidget *parent = nullptr);
 
     // EditMst := value as "0.00" with the system decimal separator; ComboRaz := unit.
-    void SetValues(double value, int unit);
+    void SetValues(double value, LengthUnit unit);
     // The division the dialog holds; nothing when EditMst holds no positive number.
     std::optional<ScaleDivision> Values() const;
 

@@ -168,7 +168,7 @@ EditResult StandardEditor::AddScale()
 {
     if (m_store.GetScaleCount() >= MaxScalesByWindow) return EditResult::None;
     if (RefuseReadOnly()) return EditResult::None;
-    m_scaleDialog.SetScaleValues(QStringLiteral("Шкала"), QStringLiteral("Название шкалы"), 1.0f, 0, 100);
+    m_scaleDialog.SetScaleValues(QStringLiteral("Шкала"), QStringLiteral("Название шкалы"), 1.0f, LengthUnit::Pixel, 100);
     m_scaleDialog.EnableScaleNames(true);
     for (;;) {
         if (!m_showScale(m_scaleDialog)) return EditResult::None;
@@ -197,7 +197,7 @@ EditResult StandardEditor::EditScale(bool standardLoaded)
     // values a new scale starts with instead.
     const ScaleProperties old = hasScales ? m_store.GetCurrentScaleProperties()
                                           : ScaleProperties{QStringLiteral("Шкала"), QStringLiteral("Название шкалы"),
-                                                            1.0f, 0, 100};
+                                                            1.0f, LengthUnit::Pixel, 100};
     m_scaleDialog.SetScaleValues(old.Name, old.Title, old.PixelSize, old.Unit, old.Magnification);
     m_scaleDialog.EnableScaleNames(hasScales);
     for (;;) {

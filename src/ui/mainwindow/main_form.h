@@ -102,14 +102,12 @@ public:
     // capture wizard and the camera settings window, whose creation applies the stored
     // mirroring, and enables VideoSource. The source must outlive the window.
     void SetVideoSource(VideoSource &source);
-    // VideoSource: the wizard shown modally with the frame path and format of the last
-    // showing; its saved frames become fields through the workspace.
+    // VideoSource: the wizard shown modally with the workspace's capture file; its saved
+    // frames become fields through the workspace.
     void VideoSourceClick();
     void SetShowCupMaster(ShowDialog<TCupMaster> show) { m_showCupMaster = std::move(show); }
     TCupMaster *CupMaster() const { return m_cupMaster; }
     TfrmVideoQuality *VideoQuality() const { return m_frmVideoQuality; }
-    const QString &CaptureFramePath() const { return m_captureFramePath; }
-    int CaptureFormat() const { return m_captureFormat; }
 
     // --- scanning ---
     // The scanners the scan button reaches (the program's SANE backend). Creates the scan
@@ -425,13 +423,10 @@ private:
     ResultsPanel *m_results = nullptr;
     std::unique_ptr<ScaleResults> m_pendingResults; // computed, not yet on the page
 
-    // capture: the wizard and the camera settings window, created once; the frame path and
-    // format travel to the wizard and back with every showing
+    // capture: the wizard and the camera settings window, created once
     TCupMaster *m_cupMaster = nullptr;
     TfrmVideoQuality *m_frmVideoQuality = nullptr;
     ShowDialog<TCupMaster> m_showCupMaster;
-    QString m_captureFramePath;
-    int m_captureFormat = 2;
 
     // scanning: the controller keeps the naming of scanned pages for the run of the program
     ScanController *m_scanner = nullptr;

@@ -11,8 +11,6 @@ namespace gradix {
 void TMainForm::SetVideoSource(VideoSource &source)
 {
     if (m_cupMaster) return;
-    m_captureFramePath = Paths().CaptureFramePath;
-    m_captureFormat = 2;
     m_cupMaster = new TCupMaster(source, m_prompter, this);
     m_frmVideoQuality = new TfrmVideoQuality(source, m_prompter, Paths().ConfigFolder + QStringLiteral("Capture.stp"), m_cupMaster);
     m_cupMaster->SetPictureControls(m_frmVideoQuality);
@@ -24,12 +22,11 @@ void TMainForm::SetVideoSource(VideoSource &source)
 void TMainForm::VideoSourceClick()
 {
     if (!m_cupMaster) return;
-    m_cupMaster->Prepare(Paths().CaptureSettingsPath, m_captureFramePath, m_captureFormat,
+    m_cupMaster->Prepare(Paths().CaptureSettingsPath, m_workspace->CaptureFramePath(), m_workspace->CaptureFormat(),
                          [this](const QString &path) { return m_workspace->AddFieldFile(path); });
     m_showCupMaster(*m_cupMaster);
     // A file chosen in the wizard is proposed again next time.
-    m_captureFramePath = m_cupMaster->FramePath();
-    m_captureFormat = m_cupMaster->FileFormat();
+    m_workspace->SetCaptureFile(m_cupMaster->FramePath(), m_cupMaster->FileFormat());
 }
 
 } // namespace gradix

@@ -182,7 +182,7 @@ FieldViewInput TMainForm::FieldViewState() const
     const StandardContainer &standard = m_workspace->Standard();
     const ScaleBarSettings &bar = m_workspace->ScaleBar();
     double referencePixel = 1.0;
-    int referenceUnit = 0;
+    LengthUnit referenceUnit = LengthUnit::Pixel;
     standard.GetScaleCalibration(referencePixel, referenceUnit);
 
     FieldViewInput input;
