@@ -70,7 +70,7 @@ private slots:
     void neighboursAreDecodedAfterTheFirstPaint()
     {
         QTemporaryDir dir;
-        const FixtureScale scale{"Балл", "Зерно", 1.0f, 3, 100, {"Б1"}, QSize(64, 48), {}};
+        const FixtureScale scale{"Балл", "Зерно", 1.0f, LengthUnit::Micrometre, 100, {"Б1"}, QSize(64, 48), {}};
         QVERIFY(WriteFixtureStandard(dir.path(), "A", "Первый", {scale}).isEmpty());
         FieldContainer project;
         for (int i = 0; i < 3; ++i) {
