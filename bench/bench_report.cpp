@@ -12,6 +12,7 @@
 #include "formats/image_io.h"
 #include "project/field_container.h"
 #include "prompter.h"
+#include "report/docx_document_xml.h"
 #include "report/docx_writer.h"
 #include "report/report_run.h"
 #include "report/word_document.h"
@@ -170,7 +171,22 @@ void BM_BuildPackageOnly(benchmark::State &state)
     ComposeReport(app, document, input, prompter);
     for (auto _ : state)
         benchmark::DoNotOptimize(BuildDocx(*document.document()));
+    state.counters["document_xml_mb"] = double(BuildDocumentXml(*document.document()).documentXml.size()) / 1e6;
 }
+
+// The document part alone, written as XML text.
+void BM_DocumentXmlOnly(benchmark::State &state)
+{
+    LargeProject project;
+    const ReportInput input = project.input(false);
+    SilentPrompter prompter;
+    word::Application app;
+    word::DocumentObject document;
+    ComposeReport(app, document, input, prompter);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BuildDocumentXml(*document.document()));
+}
+BENCHMARK(BM_DocumentXmlOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BuildPackageOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // A field-like picture of any size, drawn straight into its pixels (a painter on a

@@ -90,7 +90,10 @@ QString ReportUsageText()
         "                               --sections: a comma list of tit,list,image,hist,tab,rez,viz\n"
         "                               (default tit,image,hist,rez; viz too when --signature is given)\n"
         "                               --title: default \"<standard> <title>\" (at most 255 characters)\n"
-        "                               --signature: at most 100 characters\n");
+        "                               --signature: at most 100 characters\n"
+        "                               --standard NAME: the standard of a project that is not\n"
+        "                               bound to one yet (nothing graded); such a project is\n"
+        "                               refused without it\n");
 }
 
 CommandResult RunReportCommand(const QStringList &arguments)
@@ -99,7 +102,7 @@ CommandResult RunReportCommand(const QStringList &arguments)
     QString fault;
     if (!ParseProjectArguments(arguments,
                                {QStringLiteral("workdir"), QStringLiteral("out"), QStringLiteral("title"),
-                                QStringLiteral("sections"), QStringLiteral("signature")},
+                                QStringLiteral("sections"), QStringLiteral("signature"), QStringLiteral("standard")},
                                EmptyValues::Allowed, args, fault))
         return usageError(fault);
     const auto option = [&args](const char *name) -> const QString * {
@@ -142,7 +145,32 @@ CommandResult RunReportCommand(const QStringList &arguments)
         notes << QStringLiteral("note: ") + note;
     prompter.notes.clear();
     const QString projectStandard = workspace.Fields().GetProjectStandardName();
-    if (!workspace.ProjectMatchesStandard() || !workspace.StandardLoaded()) {
+    if (projectStandard.isEmpty()) {
+        // Nothing graded yet: no standard gives the report its title and scales, unless
+        // the caller names one, as the operator would have one chosen in the window.
+        const QString *named = option("standard");
+        if (!named)
+            return CommandResult::refused(args.project,
+                                          QStringLiteral("the project is not bound to a standard (nothing is graded "
+                                                         "yet); name one with --standard NAME"));
+        int row = -1;
+        for (int i = 0; i < workspace.StandardCount(); ++i)
+            if (workspace.StandardList()[size_t(i)].Name == *named) row = i;
+        if (row < 0)
+            return CommandResult::refused(workspace.Standard().Folder(),
+                                          QStringLiteral("no standard %1 is listed here").arg(*named));
+        workspace.ChooseStandard(row);
+        if (!workspace.StandardLoaded() || workspace.Standard().GetStandardName() != *named) {
+            QString reason = prompter.notes.join(QLatin1Char(' '));
+            return CommandResult::refused(workspace.Standard().Folder() + *named + QStringLiteral(".stn"),
+                                          reason.isEmpty() ? QStringLiteral("the standard cannot be loaded") : reason);
+        }
+    } else if (const QString *named = option("standard"); named && *named != projectStandard) {
+        return CommandResult::refused(args.project,
+                                      QStringLiteral("the project is bound to the standard %1, not %2")
+                                          .arg(projectStandard, *named));
+    }
+    if (!projectStandard.isEmpty() && (!workspace.ProjectMatchesStandard() || !workspace.StandardLoaded())) {
         notes << QStringLiteral("note: the project's standard %1 is not loaded (%2 is missing or unreadable); "
                                 "the report has no per-scale parts")
                      .arg(projectStandard,

@@ -178,6 +178,57 @@ private slots:
                               QStringLiteral("P Отчёт по шкалам: "), QStringLiteral("T Шкала;Результат;N;Среднее ± СКО;Размах")}));
     }
 
+    // A project bound to no standard yet has no title and no scales of its own: refused,
+    // unless --standard names the standard to title it from (chosen as in the window, which
+    // makes the first field current).
+    void unboundProject_data()
+    {
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QStringList>("content");
+        QTest::newRow("no standard named") << QStringList{} << 1 << QStringLiteral("not bound to a standard")
+                                           << QStringList{};
+        QTest::newRow("standard named") << QStringList{"--standard", "Демо"} << 0 << QString()
+                                        << QStringList{kTitle, QStringLiteral("PIC"),
+                                                       QStringLiteral("P Поле 1.jpg Увеличение x100")};
+        QTest::newRow("standard not listed") << QStringList{"--standard", "Нет такого"} << 1
+                                             << QStringLiteral("no standard Нет такого") << QStringList{};
+    }
+
+    void unboundProject()
+    {
+        QFETCH(QStringList, extra);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        QFETCH(QStringList, content);
+        const QString project = writeProject(QStringLiteral("без стандарта.gwb"), QString());
+        const QString out = m_dir.filePath(QStringLiteral("без стандарта %1.docx").arg(QTest::currentDataTag()));
+        const ToolRun run = runTool(QStringList{QStringLiteral("report"), project, QStringLiteral("--workdir"), m_work,
+                                                QStringLiteral("--out"), out, QStringLiteral("--sections"),
+                                                QStringLiteral("tit,image")}
+                                    + extra);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.err.contains(said), qPrintable(run.err));
+        if (exitCode != 0) {
+            QVERIFY(run.out.isEmpty());
+            QVERIFY(!QFile::exists(out));
+        } else {
+            QCOMPARE(reportContent(out), content);
+        }
+    }
+
+    // A bound project keeps its own standard: another one named is refused.
+    void boundProjectWithAnotherStandard()
+    {
+        const QString project = writeProject(QStringLiteral("свой стандарт.gwb"));
+        const ToolRun run = runTool({QStringLiteral("report"), project, QStringLiteral("--workdir"), m_work,
+                                     QStringLiteral("--out"), m_dir.filePath(QStringLiteral("свой.docx")),
+                                     QStringLiteral("--standard"), QStringLiteral("Другой")});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("bound to the standard Демо")), qPrintable(run.err));
+    }
+
     void fieldPictureVanished()
     {
         const QString project = writeProject(QStringLiteral("без поля.gwb"));

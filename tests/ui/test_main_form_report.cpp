@@ -405,14 +405,22 @@ private slots:
         auto viewer = std::make_unique<FakeViewer>(&w.opened);
         viewer->application.clear();
         w.form->SetReportViewer(std::move(viewer));
+        QList<QUrl> folders;
+        w.form->SetFolderOpener([&folders](const QUrl &url) { folders << url; return true; });
         w.prompter.expectError(QStringLiteral("Microsoft Word may not be installed"));
+        // The operator learns where the report went and opens its folder.
+        w.prompter.expectQuestion({}, QStringLiteral("Автоотчёт"), true);
         w.dialog.accept();
         w.clickReport();
         QVERIFY2(w.prompter.problems().isEmpty(), qPrintable(w.prompter.problems().join('\n')));
         QVERIFY(w.opened.isEmpty());
         QCOMPARE(w.reports().size(), 1);
+        const QString path = w.dir.path() + "/Reports/" + w.reports().front();
+        QVERIFY(w.prompter.calls().back().text.contains(QDir::toNativeSeparators(path)));
+        QVERIFY(w.prompter.calls().back().text.startsWith(QStringLiteral("Отчёт сохранён")));
+        QCOMPARE(folders, QList<QUrl>{QUrl::fromLocalFile(w.dir.path() + "/Reports")});
         WrittenReport report;
-        QVERIFY(report.open(w.dir.path() + "/Reports/" + w.reports().front()));
+        QVERIFY(report.open(path));
         const auto pictures = report.pictures();
         QCOMPARE(int(pictures.size()), 3);
         QVERIFY(pictures.front().isJpeg()); // the field with its scale bar

@@ -72,6 +72,47 @@ QByteArray colourHex(int wordColour)
     return QByteArray::number((r << 16) | (g << 8) | b, 16).toUpper().rightJustified(6, '0');
 }
 
+// What the properties of a paragraph and of a table cell are written from.
+struct ParagraphLook {
+    ParagraphState format;
+    FontState markFont;
+    bool operator==(const ParagraphLook &o) const { return format == o.format && markFont == o.markFont; }
+};
+
+struct CellLook {
+    int width;
+    std::array<std::optional<int>, 4> borders;
+    std::optional<int> shading;
+    bool operator==(const CellLook &o) const { return width == o.width && borders == o.borders && shading == o.shading; }
+};
+
+// XML fragments by what they are written from: a few looks, each written once. A look
+// beyond the first few is written afresh every time.
+template <typename Key> class FragmentCache {
+public:
+    template <typename Write> const QByteArray &get(const Key &key, Write write)
+    {
+        for (const auto &[known, xml] : m_entries) {
+            if (known == key)
+                return xml;
+        }
+        QByteArray xml;
+        docx::XmlStream stream(xml);
+        write(stream);
+        if (m_entries.size() >= kMostLooks) {
+            m_spare = std::move(xml);
+            return m_spare;
+        }
+        m_entries.emplace_back(key, std::move(xml));
+        return m_entries.back().second;
+    }
+
+private:
+    static constexpr size_t kMostLooks = 16;
+    std::vector<std::pair<Key, QByteArray>> m_entries;
+    QByteArray m_spare;
+};
+
 // Writes document.xml as text in document order: a report may hold tens of thousands of
 // table cells, which a tree of nodes would first have to hold in memory.
 class BodyWriter {
@@ -80,6 +121,7 @@ public:
 
     DocxBody build()
     {
+        m_result.documentXml.reserve(expectedSize());
         m_xml.declaration();
         m_xml.open("w:document")
             .attribute("xmlns:w", "http://schemas.openxmlformats.org/wordprocessingml/2006/main")
@@ -101,56 +143,85 @@ public:
     }
 
 private:
-    void writeRunProperties(const FontState &font)
+    // A little more than the document part takes (a table cell about 400 bytes), so that
+    // the text is not copied again and again as it grows to tens of megabytes.
+    qsizetype expectedSize() const
     {
-        m_xml.open("w:rPr");
+        constexpr qsizetype kPerCell = 512;
+        constexpr qsizetype kPerBlock = 1024;
+        qsizetype size = 64 * 1024;
+        for (const Block &block : m_document.blocks()) {
+            size += kPerBlock;
+            if (const auto *table = std::get_if<TableBlock>(&block))
+                size += kPerCell * table->rowCount() * table->columnCount();
+        }
+        return size;
+    }
+
+    static void writeRunPropertiesTo(docx::XmlStream &xml, const FontState &font)
+    {
+        xml.open("w:rPr");
         // The blank document's font is the styles' default; other fonts are named.
         if (font.name != kDefaultFontName) {
             const std::string name = xmlText(font.name);
-            m_xml.open("w:rFonts");
+            xml.open("w:rFonts");
             for (const char *slot : {"w:ascii", "w:hAnsi", "w:eastAsia", "w:cs"})
-                m_xml.attribute(slot, name);
-            m_xml.close();
+                xml.attribute(slot, name);
+            xml.close();
         }
         if (font.bold)
-            m_xml.empty("w:b").empty("w:bCs");
+            xml.empty("w:b").empty("w:bCs");
         if (font.italic)
-            m_xml.empty("w:i").empty("w:iCs");
+            xml.empty("w:i").empty("w:iCs");
         if (font.shadow)
-            m_xml.empty("w:shadow");
+            xml.empty("w:shadow");
         const long long halfPoints = std::llround(font.size * 2.0);
-        m_xml.open("w:sz").attribute("w:val", halfPoints).close();
-        m_xml.open("w:szCs").attribute("w:val", halfPoints).close();
-        m_xml.close();
+        xml.open("w:sz").attribute("w:val", halfPoints).close();
+        xml.open("w:szCs").attribute("w:val", halfPoints).close();
+        xml.close();
     }
 
-    void writeParagraphProperties(const ParagraphBlock &source)
+    // The same properties recur in every cell of a large table: each form is written once
+    // and copied from then on.
+    void writeRunProperties(const FontState &font)
     {
-        m_xml.open("w:pPr");
-        const ParagraphState &format = source.format;
+        m_xml.fragment(m_runProperties.get(font, [&font](docx::XmlStream &xml) { writeRunPropertiesTo(xml, font); }));
+    }
+
+    static void writeParagraphPropertiesTo(docx::XmlStream &xml, const ParagraphState &format, const FontState &markFont)
+    {
+        xml.open("w:pPr");
         if (format.spaceBefore || format.spaceBeforeAuto || format.spaceAfter || format.spaceAfterAuto
             || format.lineSpacingRule) {
-            m_xml.open("w:spacing");
+            xml.open("w:spacing");
             if (format.spaceBefore)
-                m_xml.attribute("w:before", twips(*format.spaceBefore));
+                xml.attribute("w:before", twips(*format.spaceBefore));
             if (format.spaceBeforeAuto)
-                m_xml.attribute("w:beforeAutospacing", *format.spaceBeforeAuto ? "1" : "0");
+                xml.attribute("w:beforeAutospacing", *format.spaceBeforeAuto ? "1" : "0");
             if (format.spaceAfter)
-                m_xml.attribute("w:after", twips(*format.spaceAfter));
+                xml.attribute("w:after", twips(*format.spaceAfter));
             if (format.spaceAfterAuto)
-                m_xml.attribute("w:afterAutospacing", *format.spaceAfterAuto ? "1" : "0");
+                xml.attribute("w:afterAutospacing", *format.spaceAfterAuto ? "1" : "0");
             if (format.lineSpacingRule) {
                 // Proportional spacing in 240ths of a line.
                 const long long line = *format.lineSpacingRule == wdLineSpace1pt5    ? 360
                                        : *format.lineSpacingRule == wdLineSpaceDouble ? 480
                                                                                        : 240;
-                m_xml.attribute("w:line", line).attribute("w:lineRule", "auto");
+                xml.attribute("w:line", line).attribute("w:lineRule", "auto");
             }
-            m_xml.close();
+            xml.close();
         }
-        m_xml.open("w:jc").attribute("w:val", alignmentValue(format.alignment)).close();
-        writeRunProperties(source.markFont);
-        m_xml.close();
+        xml.open("w:jc").attribute("w:val", alignmentValue(format.alignment)).close();
+        writeRunPropertiesTo(xml, markFont);
+        xml.close();
+    }
+
+    void writeParagraphProperties(const ParagraphBlock &source)
+    {
+        const ParagraphLook look{source.format, source.markFont};
+        m_xml.fragment(m_paragraphProperties.get(look, [&look](docx::XmlStream &xml) {
+            writeParagraphPropertiesTo(xml, look.format, look.markFont);
+        }));
     }
 
     void writeText(const QString &text)
@@ -354,29 +425,35 @@ private:
         m_xml.close(); // w:tbl
     }
 
+    static void writeCellPropertiesTo(docx::XmlStream &xml, const CellLook &look)
+    {
+        xml.open("w:tcPr");
+        xml.open("w:tcW").attribute("w:w", static_cast<long long>(look.width)).attribute("w:type", "dxa").close();
+        const char *sides[] = {"w:top", "w:left", "w:bottom", "w:right"};
+        bool borders = false;
+        for (size_t i = 0; i < look.borders.size(); ++i) {
+            if (!look.borders[i])
+                continue;
+            if (!borders) {
+                xml.open("w:tcBorders");
+                borders = true;
+            }
+            writeBorder(xml, sides[i], *look.borders[i]);
+        }
+        if (borders)
+            xml.close();
+        if (look.shading) {
+            xml.open("w:shd").attribute("w:val", "clear").attribute("w:color", "auto");
+            xml.attribute("w:fill", colourHex(*look.shading).constData()).close();
+        }
+        xml.close(); // w:tcPr
+    }
+
     void writeCell(const TableCell &cell, int width)
     {
         m_xml.open("w:tc");
-        m_xml.open("w:tcPr");
-        m_xml.open("w:tcW").attribute("w:w", static_cast<long long>(width)).attribute("w:type", "dxa").close();
-        const char *sides[] = {"w:top", "w:left", "w:bottom", "w:right"};
-        bool borders = false;
-        for (size_t i = 0; i < cell.borders.size(); ++i) {
-            if (!cell.borders[i])
-                continue;
-            if (!borders) {
-                m_xml.open("w:tcBorders");
-                borders = true;
-            }
-            writeBorder(m_xml, sides[i], *cell.borders[i]);
-        }
-        if (borders)
-            m_xml.close();
-        if (cell.shading) {
-            m_xml.open("w:shd").attribute("w:val", "clear").attribute("w:color", "auto");
-            m_xml.attribute("w:fill", colourHex(*cell.shading).constData()).close();
-        }
-        m_xml.close(); // w:tcPr
+        const CellLook look{width, cell.borders, cell.shading};
+        m_xml.fragment(m_cellProperties.get(look, [&look](docx::XmlStream &xml) { writeCellPropertiesTo(xml, look); }));
         writeParagraph(cell.paragraph);
         m_xml.close(); // w:tc
     }
@@ -409,6 +486,9 @@ private:
     const Document &m_document;
     DocxBody m_result;
     docx::XmlStream m_xml;
+    FragmentCache<FontState> m_runProperties;
+    FragmentCache<ParagraphLook> m_paragraphProperties;
+    FragmentCache<CellLook> m_cellProperties;
     std::vector<PendingPicture> m_pending;
     long long m_drawingCount = 0;
     int m_imageCount = 0;

@@ -105,6 +105,13 @@ XmlStream &XmlStream::text(const std::string &utf8)
     return *this;
 }
 
+XmlStream &XmlStream::fragment(const QByteArray &xml)
+{
+    finishStartTag();
+    m_out.append(xml);
+    return *this;
+}
+
 XmlStream &XmlStream::close()
 {
     if (m_open.empty())

@@ -40,6 +40,8 @@ public:
     XmlStream &close();
     // An element without content: open, attributes, close.
     XmlStream &empty(const char *name) { return open(name).close(); }
+    // Whole elements written before (by another stream), as content of the open element.
+    XmlStream &fragment(const QByteArray &xml);
 
 private:
     void finishStartTag();

@@ -40,6 +40,11 @@ struct ParagraphState {
     std::optional<float> spaceAfter;
     std::optional<bool> spaceAfterAuto;
     std::optional<int> lineSpacingRule;
+    bool operator==(const ParagraphState &o) const
+    {
+        return alignment == o.alignment && spaceBefore == o.spaceBefore && spaceBeforeAuto == o.spaceBeforeAuto
+               && spaceAfter == o.spaceAfter && spaceAfterAuto == o.spaceAfterAuto && lineSpacingRule == o.lineSpacingRule;
+    }
 };
 
 struct TextRun {

@@ -1,6 +1,7 @@
 #pragma once
 #include "dialogs/dialog_support.h"
 #include "mainwindow/press_guard.h"
+#include "mainwindow/report_saved_notice.h"
 #include "report/report_viewer.h"
 #include "standards/thumbnail_cache.h"
 #include "workspace/workspace.h"
@@ -142,6 +143,9 @@ public:
     // report is opened (the desktop's default application unless a test looks instead).
     void SetShowSetupReport(ShowDialog<TSetupReport> show) { m_showSetupReport = std::move(show); }
     void SetReportViewer(std::unique_ptr<ReportViewer> viewer) { m_reportViewer = std::move(viewer); }
+    // How the report's folder is opened when no application shows the report (the
+    // desktop's file manager unless a test looks instead).
+    void SetFolderOpener(FolderOpener open) { m_openFolder = std::move(open); }
 
     // How the About box is shown (its own event loop unless a test looks at it instead).
     void SetShowAbout(ShowDialog<TAboutDlg> show) { m_showAbout = std::move(show); }
@@ -433,6 +437,7 @@ private:
 
     ShowDialog<TSetupReport> m_showSetupReport;
     std::unique_ptr<ReportViewer> m_reportViewer = std::make_unique<DesktopReportViewer>();
+    FolderOpener m_openFolder;
     // The report in the background: a child of the window (its destructor waits for a
     // report being written), its progress window while one runs, and the application
     // found for .docx documents when it was started.

@@ -3,6 +3,7 @@
 #include "dialogs/dialog_set.h"
 #include "dialogs/setup_report.h"
 #include "mainwindow/main_form.h"
+#include "mainwindow/report_saved_notice.h"
 #include "prompter.h"
 #include "report/report_composer.h"
 #include "report/report_run.h"
@@ -136,6 +137,8 @@ void TMainForm::ReportFinished(const ReportTaskResult &result)
     if (!m_reportApplication.isEmpty()) {
         if (const Outcome opened = m_reportViewer->Open(run.Path); !opened)
             m_prompter.error(opened.message());
+    } else {
+        ShowReportSavedNotice(m_prompter, run.Path, m_openFolder);
     }
 }
 
