@@ -78,11 +78,52 @@ private slots:
         const FieldView view = ComputeFieldView(input);
         QCOMPARE(QSize(view.width, view.height), size);
         QCOMPARE(view.tooLarge, tooLarge);
-        // The status line says why a chosen magnification scale does not match the field
-        // to the reference, and only then.
+        // The field view's label warns when a chosen magnification scale does not match
+        // the field to the reference, or the field is drawn at its own size, and only then.
         const bool unmatched = input.hasMagnificationScale && !input.lineTool && !tooLarge
             && (!input.hasGradingScale || input.refUnit == LengthUnit::Pixel || input.refLength <= 0.0);
-        QCOMPARE(!FieldViewStatusText(view).isEmpty(), unmatched);
+        const ScaleState state = DescribeScaleState(input, view);
+        QCOMPARE(state.warning, unmatched || tooLarge);
+        QCOMPARE(state.matched, input.hasMagnificationScale && !input.lineTool && !tooLarge && !unmatched);
+        QCOMPARE(state.reason.isEmpty(), state.matched);
+    }
+    // The length one screen pixel stands for on each side, and the reason when they differ.
+    void scaleState_data()
+    {
+        QTest::addColumn<FieldViewInput>("input");
+        QTest::addColumn<double>("fieldMetres");
+        QTest::addColumn<double>("referenceMetres");
+        QTest::addColumn<QString>("reason");
+        // 1 мкм reference pixels at zoom 2 × fit 0.3: 1/0.6 мкм a screen pixel on both sides.
+        QTest::newRow("matched") << Calibrated(1000, 800) << 1e-6 / 0.6 << 1e-6 / 0.6 << QString();
+        FieldViewInput pixelRef = Calibrated(1000, 800);
+        pixelRef.refLength = 1.0;
+        pixelRef.refUnit = LengthUnit::Pixel;
+        pixelRef.gradingScaleName = QStringLiteral("Зерно");
+        QTest::newRow("grading scale in пикс") << pixelRef << 0.5e-6 / 0.6 << 0.0
+                                               << QStringLiteral("Шкала «Зерно» откалибрована в пикселях");
+        FieldViewInput unknown = Plain(800, 600, 1.0f);
+        unknown.unusableMagnificationName = QStringLiteral("x400");
+        QTest::newRow("magnification scale of unknown unit")
+            << unknown << 0.0 << 0.0 << QStringLiteral("У масштаба «x400» неизвестная единица длины");
+        FieldViewInput aside = Plain(4000, 3000, 1.0f);
+        aside.magnificationSetAsideName = QStringLiteral("x400");
+        QTest::newRow("set aside for an oversized field")
+            << aside << 0.0 << 0.0 << QStringLiteral("масштаб «x400» снят для этого поля");
+        QTest::newRow("no magnification scale") << Plain(800, 600, 1.0f) << 0.0 << 0.0 << QStringLiteral("Масштаб не задан");
+    }
+    void scaleState()
+    {
+        QFETCH(FieldViewInput, input);
+        QFETCH(double, fieldMetres);
+        QFETCH(double, referenceMetres);
+        QFETCH(QString, reason);
+        const ScaleState state = DescribeScaleState(input, ComputeFieldView(input));
+        QVERIFY2(qAbs(state.fieldMetresPerScreenPixel - fieldMetres) <= 1e-6 * fieldMetres,
+                 qPrintable(QString::number(state.fieldMetresPerScreenPixel)));
+        QVERIFY2(qAbs(state.referenceMetresPerScreenPixel - referenceMetres) <= 1e-6 * referenceMetres,
+                 qPrintable(QString::number(state.referenceMetresPerScreenPixel)));
+        QVERIFY2(reason.isEmpty() ? state.reason.isEmpty() : state.reason.contains(reason), qPrintable(state.reason));
     }
     void calibratedViewQuantities()
     {

@@ -237,6 +237,9 @@ private slots:
 
         QString typedAgain;
         prompter.expectError(StandardTaken, QStringLiteral("Ошибка"));
+        // Two names that differ only in case: told once, when the new standard is loaded.
+        prompter.expectNotice(QStringLiteral("различаются только регистром букв: «A.stn», «a.stn»"),
+                              QStringLiteral("Имена файлов"));
         scripts.standart.accept(FillStandard(QStringLiteral("A"), QStringLiteral("Копия")))
             .accept([&](TStandartDialog &d) {
                 typedAgain = d.Standart()->text() + "|" + d.Name()->text();

@@ -66,14 +66,14 @@ struct MeasureFolder {
     QString GridFile() const { return dir.path() + "/Config/Grid.data"; }
 };
 
-ScaledImageView *FieldView(TMainForm &form)
+ScaledImageView *FieldImageView(TMainForm &form)
 {
     return FindControl<ScaledImageView>(&form, "Image");
 }
 
 QImage Shown(TMainForm &form)
 {
-    ScaledImageView *view = FieldView(form);
+    ScaledImageView *view = FieldImageView(form);
     return view->RenderArea(view->rect());
 }
 
@@ -118,7 +118,7 @@ private slots:
         QWidget *panel = FindControl<QWidget>(form.get(), "ImagePanel");
         QScrollArea *scroll = FindControl<QScrollArea>(form.get(), "ScrollImage");
         QTabWidget *pages = FindControl<QTabWidget>(form.get(), "AnalizMode");
-        QWidget *image = FieldView(*form);
+        QWidget *image = FieldImageView(*form);
         QToolButton *pointer = FindControl<QToolButton>(form.get(), "ToolButtonPointer");
         QToolButton *line = FindControl<QToolButton>(form.get(), "ToolButtonLine");
         QVERIFY(pointer->isChecked());
@@ -188,7 +188,7 @@ private slots:
         ChooseListItem(form.get(), "ComboDiop", zoomItem);
         QCOMPARE(form->ReferenceFit(), 0.5f);
         ClickControl(form.get(), "ToolButtonLine");
-        ScaledImageView *view = FieldView(*form);
+        ScaledImageView *view = FieldImageView(*form);
         const QImage before = Shown(*form);
         const QImage field = form->FieldBitmap().copy();
         const QPoint middle = (from + to) / 2;
@@ -231,7 +231,7 @@ private slots:
         ClickControl(form.get(), "ToolButtonLine");
         form->ImageMouseMove({}, {50, 50});
         form->ImageMouseUp(Qt::LeftButton, {}, {50, 50});
-        QVERIFY(!FieldView(*form)->MarkLine());
+        QVERIFY(!FieldImageView(*form)->MarkLine());
         QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
         form->close();
     }
@@ -306,10 +306,10 @@ private slots:
         ClickControl(form.get(), "ToolButton3");
         QVERIFY(form->Space().ScaleBarVisible());
         QVERIFY(FindControl<QToolButton>(form.get(), "ToolButton3")->isChecked());
-        // A 100.00 мкм segment in black (the decimal separator is the system's): one
-        // division of 100 field pixels at x(1/1) without a magnification scale.
+        // A 100 мкм segment in black, labelled as in the report: one division of 100
+        // field pixels at x(1/1) without a magnification scale.
         QImage expected = plain;
-        DrawScaleBar(1, 100.0f, 1.0f, Qt::black, expected, QStringLiteral("100,00"), QStringLiteral("мкм"));
+        DrawScaleBar(1, 100.0f, 1.0f, Qt::black, expected, QStringLiteral("100"), QStringLiteral("мкм"));
         const QImage shown = Shown(*form);
         QCOMPARE(shown, expected);
         QCOMPARE(shown.pixelColor(60, 300 - 15), QColor(Qt::black));
@@ -400,7 +400,7 @@ private slots:
         MenuItem(*form, "pm3")->trigger();
         ClickControl(form.get(), "ToolButton3");
         QCoreApplication::processEvents();
-        ScaledImageView *view = FieldView(*form);
+        ScaledImageView *view = FieldImageView(*form);
         QCOMPARE(view->size(), QSize(3000, 2000));
         // Grid lines at 1500 ± 100 i and 1000 ± 100 i, in the part in view.
         const QImage part = view->RenderArea(QRect(1400, 900, 300, 200));
@@ -428,7 +428,7 @@ private slots:
         QVERIFY(form->PlaceholderShown());
         QVERIFY(!form->Space().ScaleBarVisible());
         QVERIFY(!FindControl<QToolButton>(form.get(), "ToolButton3")->isChecked());
-        QVERIFY(!FieldView(*form)->HasOverlay());
+        QVERIFY(!FieldImageView(*form)->HasOverlay());
         form->close();
     }
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <QLocale>
 
 namespace gradix {
 
@@ -84,10 +85,48 @@ FieldView ComputeFieldView(const FieldViewInput &input)
     return view;
 }
 
-QString FieldViewStatusText(const FieldView &view)
+ScaleState DescribeScaleState(const FieldViewInput &input, const FieldView &view)
 {
-    if (view.tooLarge || !view.referenceWithoutLength) return QString();
-    return QStringLiteral("Масштаб эталона не задан в единицах длины: поле показано без приведения к эталону");
+    ScaleState state;
+    const long double zoom = input.zoomFactor;
+    const long double fit = input.referenceFit;
+    const bool referenceHasLength = input.hasGradingScale && IsPhysicalUnit(input.refUnit)
+                                    && std::isfinite(input.refLength) && input.refLength > 0.0;
+    if (referenceHasLength && zoom > 0.0L && fit > 0.0L)
+        state.referenceMetresPerScreenPixel = double(input.refLength / (zoom * fit));
+    if (input.hasMagnificationScale && !view.tooLarge)
+        state.fieldMetresPerScreenPixel = double(view.screenLength);
+
+    const auto quoted = [](const QString &name) { return QStringLiteral("«") + name + QStringLiteral("»"); };
+    if (view.tooLarge) {
+        state.reason = QStringLiteral("Поле показано в натуральную величину: увеличенное, оно превысило бы %1 пикселей")
+                           .arg(QLocale().toString(MaxFieldViewPixels));
+        if (!input.magnificationSetAsideName.isEmpty())
+            state.reason += QStringLiteral("; масштаб %1 снят для этого поля").arg(quoted(input.magnificationSetAsideName));
+        state.warning = true;
+    } else if (!input.unusableMagnificationName.isEmpty()) {
+        state.reason = QStringLiteral("У масштаба %1 неизвестная единица длины: задайте её, пока он не используется")
+                           .arg(quoted(input.unusableMagnificationName));
+        state.warning = true;
+    } else if (!input.hasMagnificationScale) {
+        state.reason = QStringLiteral("Масштаб не задан: поле не приведено к масштабу эталона");
+    } else if (input.lineTool) {
+        state.reason = QStringLiteral("Инструмент «Линия»: поле не приведено к масштабу эталона");
+    } else if (!input.hasGradingScale) {
+        state.reason = QStringLiteral("У стандарта нет шкалы: длина пикселя эталона неизвестна");
+        state.warning = true;
+    } else if (input.refUnit == LengthUnit::Pixel) {
+        state.reason = QStringLiteral("Шкала %1 откалибрована в пикселях: поле не приведено к масштабу эталона")
+                           .arg(quoted(input.gradingScaleName));
+        state.warning = true;
+    } else if (!referenceHasLength || view.referenceWithoutLength) {
+        state.reason = QStringLiteral("Длина пикселя эталона шкалы %1 не задана: поле не приведено к масштабу эталона")
+                           .arg(quoted(input.gradingScaleName));
+        state.warning = true;
+    } else {
+        state.matched = true;
+    }
+    return state;
 }
 
 AxisPlacement CentreAxis(int clientSize, int size, bool centre, int rememberedPosition)

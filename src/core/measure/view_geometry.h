@@ -26,6 +26,10 @@ struct FieldViewInput {
     float referenceFit = 1.0f;
     double divisionValue = 100.0; // the scale bar's division, in divisionUnit
     LengthUnit divisionUnit = LengthUnit::Micrometre;
+    // For the operator's word on the view (DescribeScaleState) only:
+    QString gradingScaleName;             // the current grading scale
+    QString unusableMagnificationName;    // a chosen magnification scale with an unknown unit
+    QString magnificationSetAsideName;    // a chosen one set aside for an oversized field
 };
 
 struct FieldView {
@@ -42,8 +46,21 @@ struct FieldView {
     bool referenceWithoutLength = false;
 };
 
-// The status line's word on a view that is not matched to the reference, empty otherwise.
-QString FieldViewStatusText(const FieldView &view);
+// What one screen pixel of the field view and of the reference view stands for, and why
+// the two do not match.
+struct ScaleState {
+    bool matched = false;                         // the field is drawn at the reference's length per screen pixel
+    double fieldMetresPerScreenPixel = 0.0;       // 0 when the field states no length
+    double referenceMetresPerScreenPixel = 0.0;   // 0 when the reference states no length
+    QString reason;                               // Russian, one line; empty when matched
+    // The operator chose a magnification scale and still the views do not match (the
+    // field view's label says why); false for the ordinary states "no magnification
+    // scale chosen" and "line tool".
+    bool warning = false;
+};
+// `view` is ComputeFieldView of `input` (or, for an oversized field, the view drawn after
+// its magnification scale was set aside).
+ScaleState DescribeScaleState(const FieldViewInput &input, const FieldView &view);
 
 // With a magnification scale the field is drawn at the length per screen pixel of the
 // reference view: size × (field / reference length) × zoom × fit, or size × zoom × fit

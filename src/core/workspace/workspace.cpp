@@ -1,4 +1,5 @@
 #include "workspace/workspace.h"
+#include "measure/length_unit.h"
 
 #include "formats/atomic_file.h"
 #include "formats/background_file_writer.h"
@@ -91,7 +92,8 @@ void Workspace::Finish()
         scalesKept = keepRefusedFile(m_paths.ScalesPath);
     if (scalesKept) {
         m_scalesRefused = false;
-        m_magnificationScales.SelectedIndex = m_magnificationItem;
+        // The operator's choice, not a reset forced by an oversized field.
+        m_magnificationScales.SelectedIndex = m_chosenMagnificationItem;
         if (const Outcome written = m_magnificationScales.Save(m_paths.ScalesPath); !written)
             m_prompter.error(written.message());
     } else {
@@ -122,13 +124,14 @@ Outcome Workspace::keepRefusedFile(const QString &path)
 void Workspace::loadScales()
 {
     bool missing = false;
-    if (const Outcome read = m_magnificationScales.Load(m_paths.ScalesPath, &missing); !read) {
+    QString unknownUnits;
+    if (const Outcome read = m_magnificationScales.Load(m_paths.ScalesPath, &missing, &unknownUnits); !read) {
         m_prompter.error(read.message());
         m_scalesRefused = !missing;
+    } else if (!unknownUnits.isEmpty()) {
+        m_prompter.notice(unknownUnits, QStringLiteral("Масштабы"));
     }
-    const int count = std::clamp(m_magnificationScales.Count, 0, MagnificationScaleTable::MaxScales);
-    const int item = m_magnificationScales.SelectedIndex;
-    m_magnificationItem = item >= 0 && item <= count ? item : -1;
+    setMagnificationItem(m_magnificationScales.SelectedIndex);
     emit magnificationChanged();
 }
 
@@ -181,7 +184,21 @@ bool Workspace::loadStandardRow(int row)
         if (const Outcome saved = m_standard.SaveStandard(); !saved)
             m_prompter.error(saved.message());
     }
+    tellCaseConflicts();
     return true;
+}
+
+void Workspace::tellCaseConflicts()
+{
+    // Each ambiguous name is told once a session, not at every choice of its standard.
+    QStringList fresh;
+    for (const QString &note : m_standard.CaseConflicts()) {
+        if (m_caseNoticesShown.contains(note)) continue;
+        m_caseNoticesShown.insert(note);
+        fresh << note;
+    }
+    if (!fresh.isEmpty())
+        m_prompter.notice(fresh.join(QLatin1Char('\n')), QStringLiteral("Имена файлов"));
 }
 
 void Workspace::ChooseStandard(int row)
@@ -560,11 +577,79 @@ ScaleResults Workspace::CurrentResults(bool percent) const
 
 // ---------------------------------------------------------------- magnification, zoom, scale bar
 
-void Workspace::ChooseMagnificationItem(int item)
+void Workspace::setMagnificationItem(int item)
 {
     const int count = std::clamp(m_magnificationScales.Count, 0, MagnificationScaleTable::MaxScales);
     m_magnificationItem = item >= 0 && item <= count ? item : -1;
+    m_chosenMagnificationItem = m_magnificationItem;
+    m_magnificationAside.reset();
+}
+
+void Workspace::ChooseMagnificationItem(int item)
+{
+    setMagnificationItem(item);
     emit magnificationChanged();
+}
+
+void Workspace::SetMagnificationAside(const OversizeCause &cause)
+{
+    if (m_magnificationItem <= 0) return;
+    m_magnificationItem = 0;
+    m_magnificationAside = cause;
+}
+
+bool Workspace::RestoreMagnification(const OversizeCause &now)
+{
+    if (!m_magnificationAside || *m_magnificationAside == now) return false;
+    m_magnificationAside.reset();
+    const int count = std::clamp(m_magnificationScales.Count, 0, MagnificationScaleTable::MaxScales);
+    m_magnificationItem = m_chosenMagnificationItem <= count ? m_chosenMagnificationItem : -1;
+    return true;
+}
+
+std::optional<MagnificationScale> Workspace::MagnificationSetAside() const
+{
+    const int count = std::clamp(m_magnificationScales.Count, 0, MagnificationScaleTable::MaxScales);
+    if (!m_magnificationAside || m_chosenMagnificationItem < 1 || m_chosenMagnificationItem > count)
+        return std::nullopt;
+    return m_magnificationScales.Scales[size_t(m_chosenMagnificationItem - 1)];
+}
+
+FieldViewInput Workspace::FieldViewInputFor(float zoomFactor, float referenceFit, bool lineTool) const
+{
+    const std::optional<MagnificationScale> magnification = CurrentMagnificationScale();
+    double referencePixel = 1.0;
+    LengthUnit referenceUnit = LengthUnit::Pixel;
+    m_standard.GetScaleCalibration(referencePixel, referenceUnit);
+
+    FieldViewInput input;
+    input.hasMagnificationScale = magnification.has_value();
+    if (magnification)
+        input.fieldLength = ToMetres(float(magnification->PixelSize), magnification->Unit);
+    input.hasGradingScale = m_standardLoaded && m_standard.GetScaleCount() > 0;
+    input.refLength = ToMetres(float(referencePixel), referenceUnit);
+    input.refUnit = referenceUnit;
+    input.lineTool = lineTool;
+    input.zoomFactor = zoomFactor;
+    input.referenceFit = referenceFit;
+    input.divisionValue = m_scaleBar.DivisionValue;
+    input.divisionUnit = m_scaleBar.DivisionUnit;
+    if (input.hasGradingScale)
+        input.gradingScaleName = m_standard.GetCurrentScaleProperties().Name;
+    if (const std::optional<MagnificationScale> unknown = MagnificationScaleWithUnknownUnit())
+        input.unusableMagnificationName = unknown->Name;
+    if (const std::optional<MagnificationScale> aside = MagnificationSetAside())
+        input.magnificationSetAsideName = aside->Name;
+    return input;
+}
+
+std::optional<MagnificationScale> Workspace::MagnificationScaleWithUnknownUnit() const
+{
+    const int count = std::clamp(m_magnificationScales.Count, 0, MagnificationScaleTable::MaxScales);
+    if (m_magnificationItem < 1 || m_magnificationItem > count) return std::nullopt;
+    const MagnificationScale &scale = m_magnificationScales.Scales[size_t(m_magnificationItem - 1)];
+    if (scale.HasKnownUnit()) return std::nullopt;
+    return scale;
 }
 
 void Workspace::MagnificationScalesEdited(int item)
@@ -577,7 +662,10 @@ std::optional<MagnificationScale> Workspace::CurrentMagnificationScale() const
     const int count = std::clamp(m_magnificationScales.Count, 0, MagnificationScaleTable::MaxScales);
     if (m_magnificationItem < 1 || m_magnificationItem > count)
         return std::nullopt;
-    return m_magnificationScales.Scales[size_t(m_magnificationItem - 1)];
+    const MagnificationScale &scale = m_magnificationScales.Scales[size_t(m_magnificationItem - 1)];
+    if (!scale.HasKnownUnit())
+        return std::nullopt;
+    return scale;
 }
 
 void Workspace::SetZoomIndex(int index)
@@ -682,8 +770,8 @@ Outcome Workspace::OpenProject(const QString &path)
     m_undo.clear();
     const ProjectHeader header = m_fields->Header();
     SetZoomIndex(header.ZoomIndex);
-    m_magnificationItem =
-        MatchMagnificationScaleItem(m_magnificationScales, header.PixelSize, header.Unit, m_magnificationItem);
+    setMagnificationItem(
+        MatchMagnificationScaleItem(m_magnificationScales, header.PixelSize, header.Unit, m_chosenMagnificationItem));
     if (FieldCount() > 0)
         m_fields->SetCurrentField(std::clamp(m_fields->Current(), 0, FieldCount() - 1));
 

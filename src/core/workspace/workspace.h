@@ -1,6 +1,7 @@
 #pragma once
 #include "measure/magnification_scales.h"
 #include "measure/scale_bar_settings.h"
+#include "measure/view_geometry.h"
 #include "outcome.h"
 #include "project/field_container.h"
 #include "report/report_composer.h"
@@ -10,6 +11,7 @@
 
 #include <QDate>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QUndoStack>
 #include <memory>
@@ -157,13 +159,46 @@ public:
     ScaleResults CurrentResults(bool percent) const;
 
     // --- magnification scale, zoom and the scale bar ---
-    // The item of the magnification list: 0 "Масштаб не задан", k the scale k − 1 of the
-    // table, −1 nothing chosen.
+    // The item of the magnification list in effect: 0 "Масштаб не задан", k the scale
+    // k − 1 of the table, −1 nothing chosen. It is the operator's choice except while
+    // that choice is set aside for an oversized field (see SetMagnificationAside).
     int MagnificationItem() const { return m_magnificationItem; }
+    // The operator's own choice, the one data.mst keeps.
+    int ChosenMagnificationItem() const { return m_chosenMagnificationItem; }
     void ChooseMagnificationItem(int item);
     // The table changed through the editor; `item` is chosen.
     void MagnificationScalesEdited(int item);
+    // The magnification scale in effect; nothing when none is chosen or its unit is not
+    // one of the eight (such a scale measures nothing until the operator sets its unit).
     std::optional<MagnificationScale> CurrentMagnificationScale() const;
+    // The chosen scale in effect whose unit is unknown, for the operator to be told why
+    // it is not used; nothing otherwise.
+    std::optional<MagnificationScale> MagnificationScaleWithUnknownUnit() const;
+
+    // A field drawn with the chosen magnification scale would exceed the view's pixel
+    // limit: the list goes to "Масштаб не задан" for as long as what caused it stays (the
+    // same field, tool and zoom). The operator's choice is kept, never written over in
+    // data.mst, and comes back at the first redraw with another field, tool or zoom.
+    // Neither call emits a signal: the view calls them while drawing.
+    struct OversizeCause {
+        int field = -1;
+        bool lineTool = false;
+        int zoomIndex = -1;
+        bool operator==(const OversizeCause &o) const
+        {
+            return field == o.field && lineTool == o.lineTool && zoomIndex == o.zoomIndex;
+        }
+        bool operator!=(const OversizeCause &o) const { return !(*this == o); }
+    };
+    void SetMagnificationAside(const OversizeCause &cause);
+    // True when the choice came back because `now` is no longer what set it aside.
+    bool RestoreMagnification(const OversizeCause &now);
+    // The scale set aside (its name for the status line); nothing while none is.
+    std::optional<MagnificationScale> MagnificationSetAside() const;
+    // The state the field view is drawn from: the magnification scale in effect, the
+    // current grading scale's calibration, the scale bar's division, and what only the
+    // view knows (zoom, the reference's fit, the tool). The field's size is left to fill.
+    FieldViewInput FieldViewInputFor(float zoomFactor, float referenceFit, bool lineTool) const;
     int ZoomIndex() const { return m_zoomIndex; }
     void SetZoomIndex(int index);
     bool ScaleBarVisible() const { return m_scaleBarVisible; }
@@ -218,6 +253,9 @@ private:
     bool confirmStandardChange();
     void listStandards();
     void loadScales();
+    // Sets the item in effect and the operator's choice; nothing stays set aside.
+    void setMagnificationItem(int item);
+    void tellCaseConflicts();
     // Pushes the change from `before` to the project now as one undoable command.
     void recordChange(const QString &text, ProjectSnapshot before);
     QString currentFieldName() const;
@@ -241,7 +279,10 @@ private:
     int m_referenceScale = -1; // the scale m_referenceNames belong to
     QStringList m_referenceNames;
     std::vector<int> m_listedReferences;
-    int m_magnificationItem = -1;
+    int m_magnificationItem = -1;        // in effect
+    int m_chosenMagnificationItem = -1;  // the operator's
+    std::optional<OversizeCause> m_magnificationAside;
+    QSet<QString> m_caseNoticesShown;    // case conflicts the operator was told of
     int m_zoomIndex;
     bool m_scaleBarVisible = false;
     int m_saveCounter = 1;

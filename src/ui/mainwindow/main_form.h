@@ -6,6 +6,7 @@
 #include "standards/thumbnail_cache.h"
 #include "workspace/workspace.h"
 #include "formats/image_io.h"
+#include "measure/view_geometry.h"
 #include "project/field_picture_source.h"
 #include <QDateTime>
 #include <QFuture>
@@ -158,6 +159,9 @@ public:
     double FieldMicronsPerPixel() const { return m_fieldMicronsPerPixel; }
     bool PlaceholderShown() const { return m_placeholderShown; }
     ToolMode Tool() const { return m_toolMode; }
+    // What a screen pixel of each view stands for as the field was last drawn, and why
+    // they do not match (for the status line).
+    const ScaleState &CurrentScaleState() const { return m_scaleState; }
     // The field's picture as held for the view: at its own size, or reduced to the size
     // it is drawn at. Geometry and measurements use FieldSize(), the picture's own size.
     const QImage &FieldBitmap() const { return m_fieldBitmap; }
@@ -191,6 +195,10 @@ public:
     void sImageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint &point);
     void sImageMouseMove(Qt::KeyboardModifiers shift, const QPoint &point);
     void sImageMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint &point);
+
+signals:
+    // The field view was drawn again (CurrentScaleState may have changed).
+    void fieldViewDrawn();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -260,6 +268,9 @@ private:
     QImage MakePlaceholder() const;
     // The view state the field's drawn size follows (all but the picture's size).
     FieldViewInput FieldViewState() const;
+    // ImInfo: the state of the field's picture ("Изображение", "Файл не найден"; a null
+    // text keeps the last one), then why the views do not match when the operator should know.
+    void ShowImInfo(const QString &pictureState = QString());
     // How a field picture of a given size is drawn now, for the pictures decoded ahead.
     WantedSize DrawnFieldSize() const;
     // The next and the previous field are decoded ahead at their drawn size.
@@ -344,6 +355,8 @@ private:
     float m_referenceFit = 1.0f;
     double m_fieldMicronsPerPixel = 1.0;
     bool m_placeholderShown = false;
+    ScaleState m_scaleState;
+    QString m_imInfoText = QStringLiteral("Изображение");
     ToolMode m_toolMode = ToolMode::Pointer;
     bool m_referenceShown = false;         // the reference view shows m_referenceBitmap
     bool m_gridRowsFromCode = false;

@@ -93,25 +93,25 @@ bool TMainForm::ShowFieldFile(const QString &path)
             if (error.isEmpty())
                 error = QStringLiteral("Файл %1 не является изображением.").arg(quotedFileName(path));
             m_prompter.error(error);
-            m_imInfo->setText(QStringLiteral("Файл не прочитан"));
+            ShowImInfo(QStringLiteral("Файл не прочитан"));
             m_fieldBitmap = MakePlaceholder();
             m_fieldSize = m_fieldBitmap.size();
             m_placeholderShown = true;
         } else {
-            m_imInfo->setText(QStringLiteral("Изображение"));
+            ShowImInfo(QStringLiteral("Изображение"));
             m_fieldBitmap = picture.image;
             m_fieldSize = picture.fullSize;
             m_placeholderShown = false;
         }
     } else {
         m_fieldBitmapPath.clear();
-        m_imInfo->setText(QStringLiteral("Файл не найден"));
+        ShowImInfo(QStringLiteral("Файл не найден"));
         m_fieldBitmap = MakePlaceholder();
         m_fieldSize = m_fieldBitmap.size();
         m_placeholderShown = true;
     }
     if (sameFile)
-        m_imInfo->setText(m_placeholderShown ? QStringLiteral("Файл не прочитан") : QStringLiteral("Изображение"));
+        ShowImInfo(m_placeholderShown ? QStringLiteral("Файл не прочитан") : QStringLiteral("Изображение"));
     DrawField(true);
     // The neighbours are decoded once this field is on the screen, not in its way.
     QTimer::singleShot(0, this, &TMainForm::PrefetchNeighbours);
@@ -178,25 +178,19 @@ void TMainForm::MastListChange(int index)
 
 FieldViewInput TMainForm::FieldViewState() const
 {
-    const std::optional<MagnificationScale> magnification = m_workspace->CurrentMagnificationScale();
-    const StandardContainer &standard = m_workspace->Standard();
-    const ScaleBarSettings &bar = m_workspace->ScaleBar();
-    double referencePixel = 1.0;
-    LengthUnit referenceUnit = LengthUnit::Pixel;
-    standard.GetScaleCalibration(referencePixel, referenceUnit);
+    return m_workspace->FieldViewInputFor(m_zoomFactor, m_referenceFit, m_toolMode == ToolMode::Line);
+}
 
-    FieldViewInput input;
-    input.hasMagnificationScale = magnification.has_value();
-    input.hasGradingScale = standard.GetScaleCount() > 0;
-    if (magnification)
-        input.fieldLength = ToMetres(float(magnification->PixelSize), magnification->Unit);
-    input.refLength = ToMetres(float(referencePixel), referenceUnit);
-    input.lineTool = m_toolMode == ToolMode::Line;
-    input.zoomFactor = m_zoomFactor;
-    input.referenceFit = m_referenceFit;
-    input.divisionValue = bar.DivisionValue;
-    input.divisionUnit = bar.DivisionUnit;
-    return input;
+void TMainForm::ShowImInfo(const QString &pictureState)
+{
+    if (!pictureState.isNull())
+        m_imInfoText = pictureState;
+    // A chosen magnification scale that cannot match the field to the reference says why.
+    const QString reason = m_scaleState.warning ? m_scaleState.reason : QString();
+    const QString text = reason.isEmpty() ? m_imInfoText : m_imInfoText + QStringLiteral(" — ") + reason;
+    m_imInfo->setText(text);
+    m_imInfo->setToolTip(reason);
+    m_imInfo->setAccessibleDescription(text);
 }
 
 WantedSize TMainForm::DrawnFieldSize() const
@@ -224,6 +218,12 @@ void TMainForm::DrawField(bool centre)
     vertical->setValue(0);
 
     const ScaleBarSettings &bar = m_workspace->ScaleBar();
+    // The operator's magnification scale, set aside for an oversized field, comes back
+    // with another field, tool or zoom.
+    const Workspace::OversizeCause cause{m_workspace->CurrentField(), m_toolMode == ToolMode::Line,
+                                         m_workspace->ZoomIndex()};
+    if (m_workspace->RestoreMagnification(cause))
+        FillMastList();
     FieldViewInput input = FieldViewState();
     // The geometry is the full-size picture's, whatever size it is held at.
     input.fieldWidth = m_fieldSize.width();
@@ -234,11 +234,16 @@ void TMainForm::DrawField(bool centre)
     if (view.tooLarge) {
         m_prompter.notice(QStringLiteral("Изображение превышает допустимый размер! Масштаб будет сброшен!"),
                           QStringLiteral("Предупреждение"));
-        // The list goes back to "Масштаб не задан" without a second redraw.
-        const QSignalBlocker blocker(m_workspace);
-        m_workspace->ChooseMagnificationItem(0);
+        // The list shows "Масштаб не задан" for this field only; the operator's choice is
+        // kept (and is what data.mst keeps).
+        m_workspace->SetMagnificationAside(cause);
         FillMastList();
+        input = FieldViewState();
+        input.fieldWidth = m_fieldSize.width();
+        input.fieldHeight = m_fieldSize.height();
     }
+    m_scaleState = DescribeScaleState(input, view);
+    ShowImInfo();
 
     m_image->resize(view.width, view.height);
     if (m_placeholderShown)
@@ -251,7 +256,8 @@ void TMainForm::DrawField(bool centre)
         const QColor colour = bar.Color();
         const float division = view.barDivision;
         const float pixelLength = view.screenLength;
-        const QString valueText = FormatFixed(bar.DivisionValue, 2);
+        // The same digits as the report's label: the fewest that state the division exactly.
+        const QString valueText = FormatLengthLabel(float(bar.DivisionValue));
         const QString unitText = UnitLabel(bar.DivisionUnit);
         m_image->SetOverlay([=](QPainter &painter, const QSize &whole, const QRect &part) {
             PaintScaleBar(painter, whole, part, kind, division, pixelLength, colour, valueText, unitText);
@@ -270,6 +276,7 @@ void TMainForm::DrawField(bool centre)
     const AxisPlacement y = CentreAxis(m_scrollImage->viewport()->height(), view.height, centre, rememberedY);
     horizontal->setValue(x.scrollPosition);
     vertical->setValue(y.scrollPosition);
+    emit fieldViewDrawn();
 }
 
 } // namespace gradix
