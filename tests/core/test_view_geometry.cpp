@@ -105,7 +105,7 @@ private slots:
         FieldViewInput unknown = Plain(800, 600, 1.0f);
         unknown.unusableMagnificationName = QStringLiteral("x400");
         QTest::newRow("magnification scale of unknown unit")
-            << unknown << 0.0 << 0.0 << QStringLiteral("У масштаба «x400» неизвестная единица длины");
+            << unknown << 0.0 << 0.0 << QStringLiteral("Масштаб «x400» не применяется: его единица длины неизвестна");
         FieldViewInput aside = Plain(4000, 3000, 1.0f);
         aside.magnificationSetAsideName = QStringLiteral("x400");
         QTest::newRow("set aside for an oversized field")

@@ -2,6 +2,7 @@
 // the project they leave, in memory and in Data/data.gwb; binding and its question, a
 // renamed standard carrying the binding, results after a standard switch, and what a
 // refused or damaged file does.
+#include "measure/magnification_scales.h"
 #include "project/field_container.h"
 #include "project/grading.h"
 #include "project/scale_results.h"
@@ -244,6 +245,68 @@ private slots:
         QCOMPARE(scales.index(1, ScaleListModel::MagnificationColumn).data().toString(), QStringLiteral("200"));
         w.ChooseStandard(1);
         QCOMPARE(scales.rowCount(), 1);
+    }
+
+    // A magnification scale set aside for an oversized field comes back only when the
+    // field, the tool or the zoom is another; the file keeps the operator's choice.
+    void magnificationSetAsideForOneField_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<bool>("lineTool");
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<int>("item");
+        QTest::newRow("same field, tool and zoom") << 1 << false << 6 << 0;
+        QTest::newRow("another field") << 0 << false << 6 << 2;
+        QTest::newRow("the line tool") << 1 << true << 6 << 2;
+        QTest::newRow("another zoom") << 1 << false << 3 << 2;
+    }
+    void magnificationSetAsideForOneField()
+    {
+        QFETCH(int, field);
+        QFETCH(bool, lineTool);
+        QFETCH(int, zoom);
+        QFETCH(int, item);
+        Folder folder;
+        MagnificationScaleTable table;
+        table.Count = 2;
+        table.Scales[0] = {"x100", 0.5, LengthUnit::Micrometre};
+        table.Scales[1] = {"x400", 0.125, LengthUnit::Micrometre};
+        table.SelectedIndex = 2;
+        QVERIFY(table.Save(folder.paths().ScalesPath).ok());
+        ScriptedPrompter prompter;
+        {
+            Workspace w(folder.paths(), prompter);
+            w.Start();
+            QCOMPARE(w.MagnificationItem(), 2);
+            const Workspace::OversizeCause cause{1, false, 6};
+            w.SetMagnificationAside(cause);
+            QCOMPARE(w.MagnificationItem(), 0);
+            QVERIFY(!w.CurrentMagnificationScale());
+            QCOMPARE(w.MagnificationSetAside()->Name, QStringLiteral("x400"));
+            QCOMPARE(w.FieldViewInputFor(2.0f, 1.0f, false).magnificationSetAsideName, QStringLiteral("x400"));
+            QCOMPARE(w.RestoreMagnification({field, lineTool, zoom}), item != 0);
+            QCOMPARE(w.MagnificationItem(), item);
+            QCOMPARE(w.ChosenMagnificationItem(), 2);
+            w.Finish();
+        }
+        MagnificationScaleTable kept;
+        QVERIFY(kept.Load(folder.paths().ScalesPath).ok());
+        QCOMPARE(kept.SelectedIndex, 2);
+        QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
+    }
+
+    // Names that differ only in letter case are told once, not at every choice.
+    void caseConflictsToldOnce()
+    {
+        Folder folder;
+        QVERIFY(QDir(folder.dir.filePath("Stencil/A")).mkdir(QStringLiteral("БАЛЛ")));
+        ScriptedPrompter prompter;
+        prompter.expectNotice(QStringLiteral("«БАЛЛ», «Балл»"), QStringLiteral("Имена файлов"));
+        Workspace w(folder.paths(), prompter);
+        w.Start();
+        w.ChooseStandard(1);
+        w.ChooseStandard(0);
+        QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
     }
 
     // The 1000-field limit and a file that is not there are refused with a message.

@@ -603,7 +603,7 @@ private slots:
         QTest::newRow("grading scale in пикс") << LengthUnit::Pixel << 3 << 1.0 << true
                                                << QStringLiteral("Шкала «Балл» откалибрована в пикселях");
         QTest::newRow("magnification of unknown unit") << LengthUnit::Micrometre << 12 << 1.0 << false
-                                                       << QStringLiteral("У масштаба «x100» неизвестная единица длины");
+                                                       << QStringLiteral("Масштаб «x100» не применяется: его единица длины неизвестна");
     }
 
     void scalesWithoutALength()

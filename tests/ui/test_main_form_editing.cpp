@@ -333,6 +333,10 @@ private slots:
         // The deleted standard's references are no longer offered for grading.
         QCOMPARE(form->ImageButtonCount(), 0);
         QCOMPARE(FindControl<QComboBox>(form.get(), "ImageList")->count(), 0);
+        // With no standard the scale's "Редактировать" opens nothing (it once showed a
+        // deleted scale).
+        ClickControl(form.get(), "EditScalBut");
+        QCOMPARE(scripts.scale.unexpected(), 0);
         VERIFY_NO_PROBLEMS(prompter, scripts);
         form->close();
         QVERIFY(QDir(dir.path() + "/Stencil").entryList(QDir::Files).isEmpty());

@@ -105,7 +105,7 @@ ScaleState DescribeScaleState(const FieldViewInput &input, const FieldView &view
             state.reason += QStringLiteral("; масштаб %1 снят для этого поля").arg(quoted(input.magnificationSetAsideName));
         state.warning = true;
     } else if (!input.unusableMagnificationName.isEmpty()) {
-        state.reason = QStringLiteral("У масштаба %1 неизвестная единица длины: задайте её, пока он не используется")
+        state.reason = QStringLiteral("Масштаб %1 не применяется: его единица длины неизвестна")
                            .arg(quoted(input.unusableMagnificationName));
         state.warning = true;
     } else if (!input.hasMagnificationScale) {

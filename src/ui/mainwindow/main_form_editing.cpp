@@ -84,7 +84,7 @@ void TMainForm::AddScalButClick()
 
 void TMainForm::EditScalButClick()
 {
-    if (m_standardEditor->EditScale() == EditResult::ScaleEdited)
+    if (m_standardEditor->EditScale(m_workspace->StandardLoaded()) == EditResult::ScaleEdited)
         m_workspace->StandardContentChanged();
 }
 
