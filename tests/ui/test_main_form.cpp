@@ -589,6 +589,45 @@ private slots:
         QCOMPARE(kept.SelectedIndex, 1);
     }
 
+    // The line tool draws the field at zoom × fit; with a small reference picture that can
+    // exceed the limit where the pointer tool fits. The magnification scale is set aside
+    // while the line tool is down and is back with the pointer tool.
+    void lineToolDoesNotLoseTheMagnification()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(WriteFixtureStandard(dir.path(), "Зерно", "Величина зерна", {kGrainScale}), QString());
+        const QStringList fields = WriteFieldPictures(dir.path(), 1, QSize(320, 240));
+        MagnificationScaleTable table;
+        table.Count = 1;
+        table.Scales[0] = {"x100", 0.5, LengthUnit::Micrometre};
+        table.SelectedIndex = 1;
+        QDir().mkpath(dir.path() + "/Data");
+        QVERIFY(table.Save(dir.path() + "/Data/data.mst").ok());
+
+        ScriptedPrompter prompter;
+        auto form = StartMainForm(dir.path(), prompter);
+        prompter.expectOpenFiles(fields);
+        ClickControl(form.get(), "AddButton");
+        ChooseListItem(form.get(), "ComboDiop", 6); // x(2/1)
+        const double fit = form->ReferenceFit();
+        // The 64 × 48 references are fitted up several times into their panel.
+        QVERIFY2(320 * 240 * 4 * fit * fit > 10'000'000.0 && 320 * 240 * fit * fit <= 10'000'000.0,
+                 qPrintable(QString::number(fit)));
+        QComboBox *mastList = FindControl<QComboBox>(form.get(), "MastList");
+        QCOMPARE(mastList->currentIndex(), 1);
+
+        prompter.expectNotice(QStringLiteral("Изображение превышает допустимый размер! Масштаб будет сброшен!"),
+                              QStringLiteral("Предупреждение"));
+        ClickControl(form.get(), "ToolButtonLine");
+        QCOMPARE(mastList->currentIndex(), 0);
+        QCOMPARE(FindControl<QWidget>(form.get(), "Image")->size(), QSize(320, 240));
+        ClickControl(form.get(), "ToolButtonPointer");
+        QCOMPARE(mastList->currentIndex(), 1);
+        QCOMPARE(form->Space().ChosenMagnificationItem(), 1);
+        QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
+        form->close();
+    }
+
     // A grading scale "in пикс" (how every new scale starts) or a magnification scale of an
     // unknown unit states no length: the field is not rescaled by it (it once shrank to
     // 1 × 1), and the field view's label says why.
