@@ -194,6 +194,43 @@ private slots:
             for (int i = size.width() * 4; i < stride; ++i) QCOMPARE(int(memory[size_t(y * stride + i)]), 0xAB);
     }
 
+    // A JPEG frame comes out mirrored as asked, in the preview (whole or reduced) and in the
+    // whole frame, pixel for pixel as the decoded picture mirrored afterwards: the rows the
+    // decoder stores bottom-up and the one pass after it add up to the wanted turn.
+    void jpegFramesMirrored_data()
+    {
+        QTest::addColumn<bool>("vertical");
+        QTest::addColumn<bool>("horizontal");
+        QTest::addColumn<float>("percent");
+        for (const float percent : {100.0f, 50.0f}) {
+            const QByteArray at = " at " + QByteArray::number(int(percent)) + "%";
+            QTest::newRow("none" + at) << false << false << percent;
+            QTest::newRow("upside down" + at) << true << false << percent;
+            QTest::newRow("left-right" + at) << false << true << percent;
+            QTest::newRow("both" + at) << true << true << percent;
+        }
+    }
+    void jpegFramesMirrored()
+    {
+        QFETCH(bool, vertical);
+        QFETCH(bool, horizontal);
+        QFETCH(float, percent);
+        QImage picture(250, 170, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x, y, (x * y) & 0xFF));
+        const QByteArray jpeg = *imagecodec::encodeJpeg(picture, 90, nullptr);
+        FramePipeline pipeline;
+        PreviewOptions o;
+        o.PreviewPercent = percent;
+        pipeline.SetOptions(o);
+        QCOMPARE(pipeline.DeliverJpeg(jpeg, picture.size(), vertical, horizontal), FramePipeline::Delivery::Notify);
+        const QSize previewSize = PreviewSize(picture.size(), percent);
+        const QImage reduced = DecodeJpegAtLeast(jpeg, previewSize).image;
+        QCOMPARE(reduced.size(), previewSize); // decoded at that size: nothing rescales it
+        QCOMPARE(pipeline.LatestPreview(), reduced.mirrored(horizontal, vertical));
+        QCOMPARE(pipeline.LatestFrame(), DecodeJpeg(jpeg).mirrored(horizontal, vertical));
+    }
+
     // A camera's JPEG frame: only the preview is decoded when it arrives (at a reduced
     // scale), the whole frame when it is asked for, mirrored the same way.
     void jpegFramesAreDecodedForThePreviewFirst()

@@ -15,8 +15,7 @@ namespace gradix {
 namespace {
 
 // One row of 32-bit pixels reversed in place. The compiler does not vectorise
-// std::reverse; four pixels at a time from both ends keeps the pass near the speed of
-// memory (about a third of the time on a 1920 × 1080 frame).
+// std::reverse; four pixels at a time from both ends is half as quick again.
 void ReverseRow(quint32 *row, int width)
 {
     quint32 *left = row;
@@ -49,6 +48,23 @@ void SwapReversedRows(quint32 *a, quint32 *b, int width)
     }
 #endif
     for (; i < width; ++i) std::swap(a[i], b[width - 1 - i]);
+}
+
+// How a JPEG frame is decoded and then turned to come out mirrored as asked. Storing the
+// rows bottom-up turns a picture upside down for nothing, and a pass that turns it both
+// ways at once is the cheapest pass over its memory (three times quicker than reversing
+// each row on its own), so every case costs at most that one pass: upside down alone
+// none; left-right alone = bottom-up, then both ways; both = top-down, then both ways.
+struct JpegMirroring {
+    bool upsideDown = false;
+    bool vertical = false;
+    bool horizontal = false;
+};
+
+JpegMirroring PlanJpegMirroring(bool vertical, bool horizontal)
+{
+    if (!horizontal) return {vertical, false, false};
+    return {!vertical, true, true};
 }
 
 } // namespace
@@ -146,9 +162,10 @@ FramePipeline::Delivery FramePipeline::Deliver(QImage frame, bool mirrorVertical
 FramePipeline::Delivery FramePipeline::DeliverJpeg(QByteArray jpeg, QSize expected, bool mirrorVertical, bool mirrorHorizontal)
 {
     const PreviewOptions options = Options();
-    DecodedPicture reduced = DecodeJpegAtLeast(jpeg, PreviewSize(expected, options.PreviewPercent));
+    const JpegMirroring turn = PlanJpegMirroring(mirrorVertical, mirrorHorizontal);
+    DecodedPicture reduced = DecodeJpegAtLeast(jpeg, PreviewSize(expected, options.PreviewPercent), nullptr, turn.upsideDown);
     if (reduced.image.isNull()) return Delivery::Refused;
-    QImage preview = ComposePreview(MirrorFrame(std::move(reduced.image), mirrorVertical, mirrorHorizontal),
+    QImage preview = ComposePreview(MirrorFrame(std::move(reduced.image), turn.vertical, turn.horizontal),
                                     reduced.fullSize, options);
     return publish(QImage(), std::move(jpeg), mirrorVertical, mirrorHorizontal, std::move(preview));
 }
@@ -178,7 +195,8 @@ QImage FramePipeline::LatestFrame() const
         mirror[0] = m_jpegMirror[0];
         mirror[1] = m_jpegMirror[1];
     }
-    const QImage whole = MirrorFrame(DecodeJpeg(jpeg), mirror[0], mirror[1]);
+    const JpegMirroring turn = PlanJpegMirroring(mirror[0], mirror[1]);
+    const QImage whole = MirrorFrame(DecodeJpeg(jpeg, nullptr, turn.upsideDown), turn.vertical, turn.horizontal);
     QMutexLocker lock(&m_mutex);
     // Kept for the next call unless a newer frame came in the meantime.
     if (m_jpeg.constData() == jpeg.constData()) m_frame = whole;

@@ -63,8 +63,10 @@ using WantedSize = std::function<QSize(const QSize &fullSize)>;
 // A JPEG decoded at the smallest of the library's factors 1/8, 1/4, 1/2 whose picture
 // is at least the wanted size in both directions, else at its own size (no wanted size:
 // its own size). *fullSize (when given) receives the size of the picture itself.
+// `upsideDown` stores the rows from the bottom up: the picture turned upside down at no
+// cost beyond the decoding.
 QImage decodeJpegAtLeast(const QByteArray &bytes, const QString &name, const WantedSize &atLeast, QSize *fullSize,
-                         QString *error, DecodeBudget *budget = nullptr);
+                         QString *error, DecodeBudget *budget = nullptr, bool upsideDown = false);
 // 8, 4, 2 or 1: the reduction chosen for a picture of `full` wanted at `atLeast`.
 int jpegDenominatorFor(const QSize &full, const QSize &atLeast);
 

@@ -278,7 +278,10 @@ QImage LoadImageFile(const QString &path, QString *error)
     return LoadImageFileAtLeast(path, WantedSize(), error).image;
 }
 
-QImage DecodeJpeg(const QByteArray &bytes, QString *error) { return imagecodec::decodeJpeg(bytes, QString(), error); }
+QImage DecodeJpeg(const QByteArray &bytes, QString *error, bool upsideDown)
+{
+    return imagecodec::decodeJpegAtLeast(bytes, QString(), imagecodec::WantedSize(), nullptr, error, nullptr, upsideDown);
+}
 QImage DecodeBmp(const QByteArray &bytes, QString *error) { return imagecodec::decodeBmp(bytes, QString(), error); }
 QImage DecodeIms(const QByteArray &bytes, QString *error) { return imagecodec::decodeIms(bytes, QString(), error); }
 
@@ -303,11 +306,11 @@ DecodedPicture LoadImageFileAtLeast(const QString &path, const QSize &atLeast, Q
     return LoadImageFileAtLeast(path, [atLeast](const QSize &) { return atLeast; }, error, budget);
 }
 
-DecodedPicture DecodeJpegAtLeast(const QByteArray &bytes, const QSize &atLeast, QString *error)
+DecodedPicture DecodeJpegAtLeast(const QByteArray &bytes, const QSize &atLeast, QString *error, bool upsideDown)
 {
     DecodedPicture picture;
     picture.image = imagecodec::decodeJpegAtLeast(bytes, QString(), [atLeast](const QSize &) { return atLeast; },
-                                                  &picture.fullSize, error);
+                                                  &picture.fullSize, error, nullptr, upsideDown);
     if (picture.image.isNull()) picture.fullSize = QSize();
     return picture;
 }

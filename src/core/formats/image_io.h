@@ -22,7 +22,7 @@ class DecodeBudget;
 // before the end mark).
 QImage LoadImageFile(const QString &path, QString *error = nullptr);
 // Decoders working on bytes already read (the same checks).
-QImage DecodeJpeg(const QByteArray &bytes, QString *error = nullptr);
+QImage DecodeJpeg(const QByteArray &bytes, QString *error = nullptr, bool upsideDown = false);
 QImage DecodeBmp(const QByteArray &bytes, QString *error = nullptr);
 QImage DecodeIms(const QByteArray &bytes, QString *error = nullptr);
 
@@ -43,7 +43,9 @@ DecodedPicture LoadImageFileAtLeast(const QString &path, const WantedSize &atLea
                                     DecodeBudget *budget = nullptr);
 DecodedPicture LoadImageFileAtLeast(const QString &path, const QSize &atLeast, QString *error = nullptr,
                                     DecodeBudget *budget = nullptr);
-DecodedPicture DecodeJpegAtLeast(const QByteArray &bytes, const QSize &atLeast, QString *error = nullptr);
+// `upsideDown`: the rows stored from the bottom up (a vertical mirror for free).
+DecodedPicture DecodeJpegAtLeast(const QByteArray &bytes, const QSize &atLeast, QString *error = nullptr,
+                                 bool upsideDown = false);
 // A baseline JPEG (4:2:0) of a picture through TurboJPEG; empty (with *error) on failure.
 QByteArray EncodeJpeg(const QImage &image, int quality, QString *error = nullptr);
 // The path names a JPEG file by the loader's rule (".jpg", ".JPG", ".jpeg", ".JPEG").

@@ -119,7 +119,7 @@ int jpegDenominatorFor(const QSize &full, const QSize &atLeast)
 }
 
 QImage decodeJpegAtLeast(const QByteArray &bytes, const QString &name, const WantedSize &atLeast, QSize *fullSize,
-                         QString *error, DecodeBudget *budget)
+                         QString *error, DecodeBudget *budget, bool upsideDown)
 {
     tjhandle handle = decompressor();
     if (!handle) return refuse(error, outOfMemoryMessage(name));
@@ -160,7 +160,7 @@ QImage decodeJpegAtLeast(const QByteArray &bytes, const QString &name, const Wan
     // A warning (a premature end of data, a corrupt segment) stops decoding and refuses the
     // file: the rest of the picture would be grey filler, not the specimen. The scan limit
     // keeps a hostile progressive file from taking minutes.
-    const int flags = TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
+    const int flags = TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS | (upsideDown ? TJFLAG_BOTTOMUP : 0);
     if (tjDecompress2(handle, data, size, image.bits(), scaled.width(), int(image.bytesPerLine()), scaled.height(),
                       TJPF_BGRX, flags) != 0) {
         const QString failure = takeFailure(decompressorSlot());
