@@ -1,10 +1,12 @@
 // What the window leaves until after its first paint, and what it does not decode twice:
 // the reference strip's glyphs arrive in the background once the window has painted
-// (every button, the list and the reference are there before), strips built later have
+// (every button, the list and the reference are there before), the neighbouring fields
+// are decoded ahead only after that paint too, strips built later have
 // their glyphs at once, and a reference shown again is read again only when its file
 // changed.
 #include "main_form_driver.h"
 #include "mainwindow/reference_strip.h"
+#include "project/field_container.h"
 #include "scripted_prompter.h"
 
 #include <QDir>
@@ -60,6 +62,37 @@ private slots:
             QVERIFY(!strip->GlyphPending(j));
             QCOMPARE(strip->Button(j)->iconSize(), QSize(52, 70));
         }
+        QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
+        form->close();
+    }
+
+    // The project's first field is decoded for the first paint; its neighbour only after.
+    void neighboursAreDecodedAfterTheFirstPaint()
+    {
+        QTemporaryDir dir;
+        const FixtureScale scale{"Балл", "Зерно", 1.0f, LengthUnit::Micrometre, 100, {"Б1"}, QSize(64, 48), {}};
+        QVERIFY(WriteFixtureStandard(dir.path(), "A", "Первый", {scale}).isEmpty());
+        FieldContainer project;
+        for (int i = 0; i < 3; ++i) {
+            const QString field = dir.filePath(QStringLiteral("Image/поле%1.jpg").arg(i));
+            QVERIFY(WriteFixturePicture(field, QSize(320, 240), QColor::fromHsv(i * 90, 120, 200)).isEmpty());
+            QVERIFY(project.AddField(field));
+        }
+        project.SetCurrentField(0);
+        QVERIFY(QDir().mkpath(dir.filePath("Data")));
+        QVERIFY(project.SaveToFile(dir.filePath("Data/data.gwb")).ok());
+
+        ScriptedPrompter prompter;
+        auto form = std::make_unique<TMainForm>(dir.path(), QStringList{}, prompter);
+        QCoreApplication::processEvents();
+        form->FieldPictures().WaitForIdle();
+        QCOMPARE(form->FieldPictures().DecodeCount(), 1);
+        QCOMPARE(form->FieldBitmap().isNull(), false);
+
+        form->setWindowState(Qt::WindowNoState);
+        form->resize(1039, 664);
+        form->show();
+        QTRY_COMPARE(form->FieldPictures().DecodeCount(), 2);
         QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
         form->close();
     }

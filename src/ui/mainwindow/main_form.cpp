@@ -168,9 +168,22 @@ void TMainForm::showEvent(QShowEvent *event)
 void TMainForm::paintEvent(QPaintEvent *event)
 {
     QMainWindow::paintEvent(event);
-    // The window paints before its widgets: the glyphs are decoded once they are all done.
-    if (!m_glyphsAfterPaint.empty())
-        QTimer::singleShot(0, this, [this] { DecodeGlyphsInBackground(std::exchange(m_glyphsAfterPaint, {})); });
+    if (m_firstPaintDone)
+        return;
+    m_firstPaintDone = true;
+    // The window paints before its widgets: what waited runs once they are all done.
+    QTimer::singleShot(0, this, [this] {
+        for (std::function<void()> &work : std::exchange(m_afterFirstPaint, {}))
+            work();
+    });
+}
+
+void TMainForm::AfterFirstPaint(std::function<void()> work)
+{
+    if (m_firstPaintDone)
+        QTimer::singleShot(0, this, std::move(work));
+    else
+        m_afterFirstPaint.push_back(std::move(work));
 }
 
 void TMainForm::ScheduleFormResize()
@@ -333,7 +346,7 @@ void TMainForm::ShowFields()
     if (m_workspace->FieldCount() == 0)
         m_fieldPictures->Clear();
     else
-        QTimer::singleShot(0, this, &TMainForm::PrefetchNeighbours);
+        AfterFirstPaint([this] { PrefetchNeighbours(); });
 }
 
 void TMainForm::ShowCurrentField()

@@ -275,6 +275,8 @@ private:
     WantedSize DrawnFieldSize() const;
     // The next and the previous field are decoded ahead at their drawn size.
     void PrefetchNeighbours();
+    // Runs `work` from the event loop, but not before the window's first paint is through.
+    void AfterFirstPaint(std::function<void()> work);
     void TakeSharperField(const QString &path);
     void ShowFieldControls(bool show);
 
@@ -332,10 +334,14 @@ private:
     // what the views draw
     ThumbnailCache m_thumbnails;
     // Until the window is first shown, glyphs not held are decoded in the background once
-    // the first paint is through, and the strip's buttons get them as they arrive.
+    // the first paint is through (AfterFirstPaint), and the strip's buttons get them as
+    // they arrive.
     bool m_glyphsInBackground = true;
     QSet<QString> m_glyphsDecoding;
-    std::vector<GlyphJob> m_glyphsAfterPaint; // held back until the first paint is through
+    // Work that can wait (glyphs, the neighbours' decodes) is kept off the way to the
+    // window's first paint: until then it waits here, afterwards it runs at once.
+    bool m_firstPaintDone = false;
+    std::vector<std::function<void()>> m_afterFirstPaint;
     QList<QFuture<GlyphJob>> m_glyphDecodes; // waited for when the window goes
     // Qt's own smooth scaling of the paint runs on the global pool: the glyphs keep out of it.
     QThreadPool m_glyphPool;

@@ -114,7 +114,7 @@ bool TMainForm::ShowFieldFile(const QString &path)
         ShowImInfo(m_placeholderShown ? QStringLiteral("Файл не прочитан") : QStringLiteral("Изображение"));
     DrawField(true);
     // The neighbours are decoded once this field is on the screen, not in its way.
-    QTimer::singleShot(0, this, &TMainForm::PrefetchNeighbours);
+    AfterFirstPaint([this] { PrefetchNeighbours(); });
     if (!previous.isNull() && previous.cacheKey() != m_fieldBitmap.cacheKey() && m_image->Picture().cacheKey() != previous.cacheKey())
         QThreadPool::globalInstance()->start([released = std::move(previous)]() mutable { released = QImage(); });
     return exists;

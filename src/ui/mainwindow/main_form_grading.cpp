@@ -105,7 +105,7 @@ void TMainForm::RebuildImageStrip()
     if (m_glyphsInBackground) {
         std::vector<GlyphJob> jobs;
         m_scrollBut->Rebuild(m_thumbnails.HeldGlyphs(paths, &jobs), names);
-        m_glyphsAfterPaint.insert(m_glyphsAfterPaint.end(), jobs.begin(), jobs.end());
+        AfterFirstPaint([this, jobs = std::move(jobs)]() mutable { DecodeGlyphsInBackground(std::move(jobs)); });
     } else {
         // Decoded in parallel; the buttons and the list are still made in index order.
         m_scrollBut->Rebuild(m_thumbnails.Glyphs(paths), names);
