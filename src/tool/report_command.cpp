@@ -93,7 +93,15 @@ QString ReportUsageText()
         "                               --signature: at most 100 characters\n"
         "                               --standard NAME: the standard of a project that is not\n"
         "                               bound to one yet (nothing graded); such a project is\n"
-        "                               refused without it\n");
+        "                               refused without it\n"
+        "                     [--specimen TEXT] [--heat TEXT] [--operator TEXT]\n"
+        "                     [--laboratory TEXT] [--date TEXT]\n"
+        "                               the block under the title (образец, плавка / партия,\n"
+        "                               оператор, лаборатория, дата), each at most 100\n"
+        "                               characters; an empty TEXT leaves its line out. As in the\n"
+        "                               workstation's dialog, the first four default to what\n"
+        "                               DIR/Config/Report.json keeps and the date to today\n"
+        "                               (dd.MM.yyyy); the tool never writes Report.json\n");
 }
 
 CommandResult RunReportCommand(const QStringList &arguments)
@@ -102,7 +110,9 @@ CommandResult RunReportCommand(const QStringList &arguments)
     QString fault;
     if (!ParseProjectArguments(arguments,
                                {QStringLiteral("workdir"), QStringLiteral("out"), QStringLiteral("title"),
-                                QStringLiteral("sections"), QStringLiteral("signature"), QStringLiteral("standard")},
+                                QStringLiteral("sections"), QStringLiteral("signature"), QStringLiteral("standard"),
+                                QStringLiteral("specimen"), QStringLiteral("heat"), QStringLiteral("operator"),
+                                QStringLiteral("laboratory"), QStringLiteral("date")},
                                EmptyValues::Allowed, args, fault))
         return usageError(fault);
     const auto option = [&args](const char *name) -> const QString * {
@@ -123,6 +133,17 @@ CommandResult RunReportCommand(const QStringList &arguments)
         if (signature->size() > kSignatureMaxLength)
             return usageError(QStringLiteral("the signature is longer than %1 characters").arg(kSignatureMaxLength));
         settings.SignatureText = *signature;
+    }
+    const std::pair<const char *, QString ReportSettings::*> details[] = {
+        {"specimen", &ReportSettings::Specimen},     {"heat", &ReportSettings::Heat},
+        {"operator", &ReportSettings::Operator},     {"laboratory", &ReportSettings::Laboratory},
+        {"date", &ReportSettings::Date},
+    };
+    for (const auto &[name, text] : details) {
+        if (const QString *given = option(name); given && given->size() > ReportSettings::DetailMaxLength)
+            return usageError(QStringLiteral("--%1 is longer than %2 characters")
+                                  .arg(QLatin1String(name))
+                                  .arg(ReportSettings::DetailMaxLength));
     }
 
     const QString workdir = *option("workdir");
@@ -179,6 +200,16 @@ CommandResult RunReportCommand(const QStringList &arguments)
     }
 
     settings.TitleText = option("title") ? *option("title") : workspace.ProposedReportTitle();
+    // The specimen block as the dialog proposes it: the texts kept by the workstation
+    // (a damaged file is a note, as it is a message there), today's date; options win.
+    const QString detailsPath = QDir(workspace.Paths().ConfigFolder).filePath(kReportDetailsFileName);
+    if (const Outcome loaded = LoadReportDetails(detailsPath, settings); !loaded)
+        notes << QStringLiteral("note: ") + loaded.message();
+    settings.Date = ReportDateText(QDate::currentDate());
+    for (const auto &[name, text] : details) {
+        if (const QString *given = option(name))
+            settings.*text = *given;
+    }
     ReportView view;
     view.FieldMicronsPerPixel = MicronsPerPixelOf(workspace.CurrentMagnificationScale());
     if (workspace.FieldCount() > 0) {

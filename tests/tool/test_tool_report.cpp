@@ -60,6 +60,8 @@ QStringList reportContent(const QString &path)
 }
 
 const QString kTitle = QStringLiteral("P Демо Демонстрационный стандарт: величина зерна");
+// The report's date defaults to today; reports compared line by line leave it out.
+const QString kNoDate = QStringLiteral("--date=");
 
 } // namespace
 
@@ -114,12 +116,14 @@ private slots:
         const ToolRun help = runTool({QStringLiteral("--help")});
         QCOMPARE(help.exitCode, 0);
         QVERIFY(help.out.contains(QStringLiteral("gradix-tool report PROJECT.gwb --workdir DIR")));
+        for (const char *option : {"--specimen TEXT", "--heat TEXT", "--operator TEXT", "--laboratory TEXT", "--date TEXT"})
+            QVERIFY2(help.out.contains(QLatin1String(option)), option);
     }
 
     void everySectionIntoTheReportsFolder()
     {
         const QString project = writeProject(QStringLiteral("полный.gwb"));
-        const ToolRun run = runTool({QStringLiteral("report"), project, QStringLiteral("--workdir"), m_work,
+        const ToolRun run = runTool({QStringLiteral("report"), project, QStringLiteral("--workdir"), m_work, kNoDate,
                                      QStringLiteral("--sections"), QStringLiteral("tit,list,image,hist,tab,rez,viz"),
                                      QStringLiteral("--signature"), QStringLiteral("Лаборант Иванова")});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
@@ -149,7 +153,7 @@ private slots:
     {
         const QString project = writeProject(QStringLiteral("обычный.gwb"));
         const QString out = m_dir.filePath(QStringLiteral("обычный.docx"));
-        const ToolRun run = runTool({QStringLiteral("report"), project, QStringLiteral("--workdir=") + m_work,
+        const ToolRun run = runTool({QStringLiteral("report"), project, QStringLiteral("--workdir=") + m_work, kNoDate,
                                      QStringLiteral("--out"), out, QStringLiteral("--title"),
                                      QStringLiteral("Образец \"7\" & <8>")});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
@@ -165,7 +169,7 @@ private slots:
     {
         const QString project = writeProject(QStringLiteral("чужой.gwb"), QStringLiteral("Пропавший"));
         const QString out = m_dir.filePath(QStringLiteral("чужой.docx"));
-        const ToolRun run = runTool({QStringLiteral("report"), project, QStringLiteral("--workdir"), m_work,
+        const ToolRun run = runTool({QStringLiteral("report"), project, QStringLiteral("--workdir"), m_work, kNoDate,
                                      QStringLiteral("--out"), out, QStringLiteral("--sections"),
                                      QStringLiteral("tit,list,image,hist,tab,rez")});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
@@ -205,7 +209,7 @@ private slots:
         const QString project = writeProject(QStringLiteral("без стандарта.gwb"), QString());
         const QString out = m_dir.filePath(QStringLiteral("без стандарта %1.docx").arg(QTest::currentDataTag()));
         const ToolRun run = runTool(QStringList{QStringLiteral("report"), project, QStringLiteral("--workdir"), m_work,
-                                                QStringLiteral("--out"), out, QStringLiteral("--sections"),
+                                                kNoDate, QStringLiteral("--out"), out, QStringLiteral("--sections"),
                                                 QStringLiteral("tit,image")}
                                     + extra);
         QCOMPARE(run.exitCode, exitCode);
@@ -235,7 +239,7 @@ private slots:
         const QString moved = image(3) + QStringLiteral(".away");
         QVERIFY(QFile::rename(image(3), moved));
         const QString out = m_dir.filePath(QStringLiteral("без поля.docx"));
-        const ToolRun run = runTool({QStringLiteral("report"), project, QStringLiteral("--workdir"), m_work,
+        const ToolRun run = runTool({QStringLiteral("report"), project, QStringLiteral("--workdir"), m_work, kNoDate,
                                      QStringLiteral("--out"), out});
         QVERIFY(QFile::rename(moved, image(3)));
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
@@ -276,7 +280,7 @@ private slots:
 
         const QString project = writeProject(QStringLiteral("масштаб.gwb"), QStringLiteral("Демо"), pixelSize);
         const QString out = m_dir.filePath(QStringLiteral("масштаб.docx"));
-        const ToolRun run = runTool({QStringLiteral("report"), project, QStringLiteral("--workdir"), m_work,
+        const ToolRun run = runTool({QStringLiteral("report"), project, QStringLiteral("--workdir"), m_work, kNoDate,
                                      QStringLiteral("--out"), out, QStringLiteral("--sections"), QStringLiteral("image")});
         QFile restore(scalesPath);
         QVERIFY(restore.open(QIODevice::WriteOnly));
@@ -322,6 +326,8 @@ private slots:
         QTest::newRow("unknown section") << QStringList{"--sections", "tit,chart"};
         QTest::newRow("title too long") << QStringList{"--title", QString(256, QLatin1Char('x'))};
         QTest::newRow("signature too long") << QStringList{"--signature", QString(101, QLatin1Char('x'))};
+        QTest::newRow("specimen too long") << QStringList{"--specimen", QString(101, QChar(0x0416))};
+        QTest::newRow("date too long") << QStringList{"--date", QString(101, QLatin1Char('1'))};
         QTest::newRow("unknown option") << QStringList{"--open"};
         QTest::newRow("option without value") << QStringList{"--title"};
         QTest::newRow("option twice") << QStringList{"--out", "a.docx", "--out", "b.docx"};
@@ -345,11 +351,66 @@ private slots:
         const QString project = writeProject(QStringLiteral("заголовок.gwb"));
         const QString out = m_dir.filePath(QStringLiteral("заголовок.docx"));
         const QString title = QString(255, QChar(0x0416));
-        const ToolRun run = runTool({QStringLiteral("report"), project, QStringLiteral("--workdir"), m_work,
+        const ToolRun run = runTool({QStringLiteral("report"), project, QStringLiteral("--workdir"), m_work, kNoDate,
                                      QStringLiteral("--out"), out, QStringLiteral("--title"), title,
                                      QStringLiteral("--sections"), QStringLiteral("tit")});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QCOMPARE(reportContent(out), QStringList{QStringLiteral("P ") + title});
+    }
+
+    // The block under the title as the workstation's dialog proposes it: the texts the
+    // workstation keeps in Config/Report.json and today's date; options replace them, an
+    // empty one leaves its line out, a damaged file is a note. The tool writes no file there.
+    void specimenBlock()
+    {
+        const QString project = writeProject(QStringLiteral("образец.gwb"));
+        const QString kept = QDir(m_work).filePath(QStringLiteral("Config/Report.json"));
+        QVERIFY(QDir(m_work).mkpath(QStringLiteral("Config")));
+        const auto keep = [&kept](const QByteArray &json) {
+            QFile file(kept);
+            return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(json) == json.size();
+        };
+        const QByteArray json = R"({"specimen": "12Х18Н10Т", "heat": "П-7", "operator": "Петров", "laboratory": "ЦЗЛ"})";
+        QVERIFY(keep(json));
+        const auto report = [&](const QString &name, const QStringList &options, ToolRun &run) {
+            const QString out = m_dir.filePath(name);
+            run = runTool(QStringList{QStringLiteral("report"), project, QStringLiteral("--workdir"), m_work,
+                                      QStringLiteral("--out"), out, QStringLiteral("--sections"), QStringLiteral("tit")}
+                          + options);
+            return reportContent(out);
+        };
+        const QString before = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+        ToolRun run;
+        const QStringList defaults = report(QStringLiteral("образец 1.docx"), {}, run);
+        const QString after = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(defaults.mid(0, 5), (QStringList{kTitle, "P Образец: 12Х18Н10Т", "P Плавка / партия: П-7",
+                                                  "P Оператор: Петров", "P Лаборатория: ЦЗЛ"}));
+        QVERIFY2(defaults.size() == 6
+                     && (defaults[5] == "P Дата: " + before || defaults[5] == "P Дата: " + after),
+                 qPrintable(defaults.join(QLatin1Char('\n'))));
+
+        const QStringList given = report(QStringLiteral("образец 2.docx"),
+                                         {QStringLiteral("--specimen"), QStringLiteral("Образец \"А\" & <Б>"),
+                                          QStringLiteral("--laboratory="), QStringLiteral("--operator"),
+                                          QStringLiteral("Сидорова"), QStringLiteral("--date"), QStringLiteral("1 марта")},
+                                         run);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(given, (QStringList{kTitle, "P Образец: Образец \"А\" & <Б>", "P Плавка / партия: П-7",
+                                     "P Оператор: Сидорова", "P Дата: 1 марта"}));
+        QFile unchanged(kept);
+        QVERIFY(unchanged.open(QIODevice::ReadOnly));
+        QCOMPARE(unchanged.readAll(), json);
+        unchanged.close();
+
+        QVERIFY(keep(R"({"specimen": 7})"));
+        const QStringList damaged = report(QStringLiteral("образец 3.docx"),
+                                           {QStringLiteral("--heat"), QStringLiteral("П-9"), kNoDate}, run);
+        QVERIFY(QFile::remove(kept));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("note: Файл сведений об образце «Report.json» повреждён")),
+                 qPrintable(run.err));
+        QCOMPARE(damaged, (QStringList{kTitle, "P Плавка / партия: П-9"}));
     }
 };
 

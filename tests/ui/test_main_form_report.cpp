@@ -243,14 +243,18 @@ private slots:
     }
 
     // The window and gradix-tool build the report from the same workspace: the project
-    // saved from the window gives the tool the same document body.
+    // saved from the window gives the tool the same document body, the specimen block
+    // included (the tool takes the texts the window kept in Config/Report.json).
     void windowAndToolWriteTheSameDocument()
     {
         ReportWindow w;
         w.dialog.accept([](TSetupReport &d) {
             CheckAll(d);
             d.EditTit()->setText(QStringLiteral("Образец 7"));
-            d.EditDate()->clear(); // the tool writes no specimen block
+            d.EditSpecimen()->setText(QStringLiteral("12Х18Н10Т"));
+            d.EditHeat()->setText(QStringLiteral("П-7"));
+            d.EditLaboratory()->setText(QStringLiteral("ЦЗЛ"));
+            d.EditDate()->setText(QStringLiteral("05.03.2026"));
         });
         w.clickReport();
         QCOMPARE(w.reports().size(), 1);
@@ -264,7 +268,7 @@ private slots:
             {QStringLiteral("report"), project, QStringLiteral("--workdir"), w.dir.path(), QStringLiteral("--out"),
              fromTool, QStringLiteral("--title"), QStringLiteral("Образец 7"), QStringLiteral("--sections"),
              QStringLiteral("tit,list,image,hist,tab,rez,viz"), QStringLiteral("--signature"),
-             QStringLiteral("Лаборант Иванова")});
+             QStringLiteral("Лаборант Иванова"), QStringLiteral("--date"), QStringLiteral("05.03.2026")});
         QVERIFY2(run.exitCode == 0, run.err.constData());
 
         const auto body = [](const QString &path) {
@@ -277,6 +281,8 @@ private slots:
         };
         const QString windowBody = body(fromWindow);
         QVERIFY(windowBody.contains(QStringLiteral("Образец 7")));
+        QVERIFY(windowBody.contains(QStringLiteral("Плавка / партия: П-7")));
+        QVERIFY(windowBody.contains(QStringLiteral("Дата: 05.03.2026")));
         QVERIFY(windowBody.contains(QStringLiteral("Увеличение x100")));
         QCOMPARE(body(fromTool), windowBody);
     }

@@ -26,6 +26,11 @@ constexpr DetailField kDetailFields[] = {
 
 } // namespace
 
+QString ReportDateText(const QDate &date)
+{
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
 Outcome LoadReportDetails(const QString &path, ReportSettings &settings)
 {
     if (!QFileInfo::exists(path))

@@ -1,6 +1,7 @@
 #pragma once
 #include "outcome.h"
 
+#include <QDate>
 #include <QString>
 
 namespace gradix {
@@ -32,6 +33,9 @@ struct ReportSettings {
     static constexpr int SignatureMaxLength = 100;
     static constexpr int DetailMaxLength = 100;
 };
+
+// The date the report proposes: "17.12.2026".
+QString ReportDateText(const QDate &date);
 
 // The specimen block (specimen, heat, operator, laboratory) kept between runs of the
 // workstation in "Config/Report.json"; the date is not kept (today is proposed anew).

@@ -167,7 +167,7 @@ void TSetupReport::ProposeTitle(const QString &title)
 
 void TSetupReport::ProposeDate(const QDate &date)
 {
-    m_editDate->setText(date.toString(QStringLiteral("dd.MM.yyyy")));
+    m_editDate->setText(ReportDateText(date));
 }
 
 void TSetupReport::SetDetails(const ReportSettings &details)
