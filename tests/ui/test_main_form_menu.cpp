@@ -7,6 +7,9 @@
 #include "scripted_prompter.h"
 #include "workspace_fixture.h"
 #include <QAction>
+#include <QDir>
+#include <QLabel>
+#include "measure/magnification_scales.h"
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -109,6 +112,40 @@ private slots:
         Chord(*form, Qt::CTRL | Qt::Key_Q);
         QVERIFY(!form->isVisible());
         QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
+    }
+
+    // The status bar: file, size, the scale warning exactly while the field is not at the
+    // reference's length per screen pixel, and the graded count with its notice.
+    void statusBar()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(WriteFixtureStandard(dir.path(), "Зерно", "Величина зерна", {kGrainScale}), QString());
+        const QStringList fields = WriteFieldPictures(dir.path(), 2);
+        MagnificationScaleTable table;
+        table.Count = 1;
+        table.Scales[0] = {"x100", 0.5, LengthUnit::Micrometre};
+        QVERIFY(QDir().mkpath(dir.path() + "/Data"));
+        QVERIFY(table.Save(dir.path() + "/Data/data.mst").ok());
+        ScriptedPrompter prompter;
+        auto form = StartMainForm(dir.path(), prompter);
+        prompter.expectOpenFiles(fields);
+        ClickControl(form.get(), "AddButton");
+        QCOMPARE(FindControl<QLabel>(form.get(), "StatusFile")->text(), QStringLiteral("field1.jpg"));
+        QCOMPARE(FindControl<QLabel>(form.get(), "StatusSize")->text(), QStringLiteral("320 × 240 пикс"));
+        QLabel *warning = FindControl<QLabel>(form.get(), "StatusWarning");
+        ChooseListItem(form.get(), "MastList", 0);
+        QVERIFY(!warning->isHidden());
+        QVERIFY(warning->text().contains(QStringLiteral("Масштаб не задан")));
+        ChooseListItem(form.get(), "MastList", 1);
+        QVERIFY(warning->isHidden());
+        QVERIFY(!FindControl<QLabel>(form.get(), "StatusScales")->text().contains(QStringLiteral("не задано")));
+        QCOMPARE(FindControl<QLabel>(form.get(), "StatusGraded")->text(), QStringLiteral("Оценено 0 из 2"));
+        ClickControl(form.get(), "SetBall");
+        ClickControl(form.get(), "SetBall");
+        QCOMPARE(FindControl<QLabel>(form.get(), "StatusGraded")->text(),
+                 QStringLiteral("Оценено 2 из 2 — все поля оценены"));
+        QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
+        form->close();
     }
 
     void recentProjectsAndTitle()

@@ -73,6 +73,7 @@ TMainForm::TMainForm(const QString &programFolder, const QStringList &arguments,
     ConnectHandlers();
     BuildGradingKeys();
     BuildMenuBar();
+    BuildStatusBar();
     connect(m_fieldPictures.get(), &FieldPictureSource::sharperPicture, this, &TMainForm::TakeSharperField);
     ConnectWorkspace();
     CreateDialogs();

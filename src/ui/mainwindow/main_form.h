@@ -4,6 +4,7 @@
 #include "mainwindow/report_saved_notice.h"
 #include "report/report_viewer.h"
 #include "standards/thumbnail_cache.h"
+#include "measure/screen_scales.h"
 #include "workspace/recent_projects.h"
 #include "workspace/workspace.h"
 #include "formats/image_io.h"
@@ -292,6 +293,12 @@ private:
     void TakeDecodedGlyphs(const QList<GlyphJob> &decoded);
     void ShowChosenReference();
 
+    // the status bar (main_form_status.cpp)
+    void BuildStatusBar();
+    void UpdateStatusBar();
+    void ShowCursorStatus(const QPoint &point);
+    void UpdateGradedStatus();
+
     // the menu bar (main_form_menu.cpp)
     void BuildMenuBar();
     void RememberRecentProject(const QString &path);
@@ -374,6 +381,15 @@ private:
     bool m_referenceShown = false;         // the reference view shows m_referenceBitmap
     bool m_gridRowsFromCode = false;
     std::vector<QShortcut *> m_gradingKeys;
+    QLabel *m_statusFile = nullptr;
+    QLabel *m_statusSize = nullptr;
+    QLabel *m_statusZoom = nullptr;
+    QLabel *m_statusScales = nullptr;
+    QLabel *m_statusWarning = nullptr;
+    QLabel *m_statusCursor = nullptr;
+    QLabel *m_statusGraded = nullptr;
+    QString m_cursorText;
+    ScreenScales m_screenScales;
     QAction *m_undoAction = nullptr;
     QAction *m_redoAction = nullptr;
     QMenu *m_recentMenu = nullptr;

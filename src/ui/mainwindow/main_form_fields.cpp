@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QThreadPool>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 
@@ -206,6 +207,8 @@ WantedSize TMainForm::DrawnFieldSize() const
 
 void TMainForm::DrawField(bool centre)
 {
+    // The status bar tells how the field is drawn, whichever way this ends.
+    const auto status = qScopeGuard([this] { UpdateStatusBar(); });
     QScrollBar *horizontal = m_scrollImage->horizontalScrollBar();
     QScrollBar *vertical = m_scrollImage->verticalScrollBar();
     const int rememberedX = horizontal->value();

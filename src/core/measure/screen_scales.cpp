@@ -1,0 +1,49 @@
+#include "measure/screen_scales.h"
+
+#include "measure/length_unit.h"
+
+#include <QLocale>
+#include <array>
+#include <cmath>
+
+namespace gradix {
+
+ScreenScales CompareScreenScales(const FieldViewInput &input, const FieldView &view)
+{
+    ScreenScales scales;
+    const bool referenceCalibrated = input.hasGradingScale && IsPhysicalUnit(input.refUnit) && input.refLength > 0.0;
+    const long double referenceScale = static_cast<long double>(input.referenceFit) * input.zoomFactor;
+    if (referenceCalibrated && referenceScale > 0.0L)
+        scales.referenceMetres = double(input.refLength / referenceScale);
+    if (input.hasMagnificationScale && !view.tooLarge && input.fieldLength > 0.0 && view.screenLength > 0.0f)
+        scales.fieldMetres = double(view.screenLength);
+
+    if (!input.hasGradingScale)
+        return scales; // nothing to compare with
+    if (!input.hasMagnificationScale || view.tooLarge)
+        scales.warning = QStringLiteral("Масштаб не задан: поле и эталон показаны в разном масштабе");
+    else if (!referenceCalibrated)
+        scales.warning = QStringLiteral("Масштаб эталона не задан в единицах длины: поле не приведено к эталону");
+    else if (std::abs(*scales.fieldMetres - *scales.referenceMetres) > 1e-6 * *scales.referenceMetres)
+        scales.warning = QStringLiteral("Поле и эталон показаны в разном масштабе");
+    return scales;
+}
+
+QString LengthPerPixelText(double metres)
+{
+    struct Step {
+        double metres;
+        const char *label;
+    };
+    static const std::array<Step, 4> steps{{{1e-9, "нм"}, {1e-6, "мкм"}, {1e-3, "мм"}, {1.0, "м"}}};
+    const Step *chosen = &steps.front();
+    for (const Step &step : steps)
+        if (metres >= step.metres * 0.1)
+            chosen = &step;
+    const double value = metres / chosen->metres;
+    const int decimals = value >= 100 ? 0 : value >= 10 ? 1 : value >= 1 ? 2 : 3;
+    return QStringLiteral("%1 %2/пикс").arg(QLocale::system().toString(value, 'f', decimals),
+                                           QString::fromUtf8(chosen->label));
+}
+
+} // namespace gradix

@@ -1,0 +1,133 @@
+// The status bar: which field is shown and how (file, size, zoom), what one screen pixel
+// of the field and of the reference stands for with a warning when they differ, where
+// the cursor is on the field, and how many fields are graded.
+#include "mainwindow/main_form.h"
+#include "mainwindow/scaled_image_view.h"
+#include "measure/length_unit.h"
+#include "measure/screen_scales.h"
+#include "measure/view_geometry.h"
+#include "workspace/zoom_levels.h"
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QStatusBar>
+
+namespace gradix {
+
+namespace {
+
+// A label of the status bar whose text is its value for screen readers as well.
+QLabel *StatusLabel(QStatusBar *bar, const char *name, const QString &what)
+{
+    auto *label = new QLabel(bar);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAccessibleName(what);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    bar->addWidget(label);
+    return label;
+}
+
+void ShowValue(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    label->setAccessibleDescription(text);
+    label->setVisible(!text.isEmpty());
+}
+
+} // namespace
+
+void TMainForm::BuildStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    bar->setAccessibleName(QStringLiteral("Строка состояния"));
+    m_statusFile = StatusLabel(bar, "StatusFile", QStringLiteral("Файл поля"));
+    m_statusSize = StatusLabel(bar, "StatusSize", QStringLiteral("Размер изображения"));
+    m_statusZoom = StatusLabel(bar, "StatusZoom", QStringLiteral("Увеличение"));
+    m_statusScales = StatusLabel(bar, "StatusScales", QStringLiteral("Длина на пиксель экрана"));
+    m_statusWarning = StatusLabel(bar, "StatusWarning", QStringLiteral("Предупреждение о масштабе"));
+    m_statusWarning->setStyleSheet(QStringLiteral("QLabel { color: white; background: #c0392b; padding: 0 6px; font-weight: bold; }"));
+    m_statusCursor = StatusLabel(bar, "StatusCursor", QStringLiteral("Положение курсора"));
+    m_statusGraded = new QLabel(bar);
+    m_statusGraded->setObjectName(QStringLiteral("StatusGraded"));
+    m_statusGraded->setAccessibleName(QStringLiteral("Оценено полей"));
+    bar->addPermanentWidget(m_statusGraded);
+
+    m_image->setMouseTracking(true);
+    connect(m_image, &ScaledImageView::mouseMoved, this,
+            [this](Qt::MouseButtons, Qt::KeyboardModifiers, const QPoint &point) { ShowCursorStatus(point); });
+    for (auto signal : {&Workspace::valuesChanged, &Workspace::fieldsChanged, &Workspace::scaleChanged,
+                        &Workspace::standardChanged})
+        connect(m_workspace, signal, this, [this] { UpdateGradedStatus(); });
+    UpdateStatusBar();
+    UpdateGradedStatus();
+}
+
+void TMainForm::UpdateStatusBar()
+{
+    if (!m_statusFile)
+        return;
+    const bool shown = m_workspace->FieldCount() > 0 && !m_fieldBitmap.isNull();
+    ShowValue(m_statusFile, shown ? QFileInfo(m_workspace->CurrentFieldPath()).fileName() : QString());
+    ShowValue(m_statusSize, shown && !m_placeholderShown
+                                ? QStringLiteral("%1 × %2 пикс").arg(m_fieldSize.width()).arg(m_fieldSize.height())
+                                : QString());
+    ShowValue(m_statusZoom, shown ? QStringLiteral("Увеличение %1").arg(m_comboDiop->currentText()) : QString());
+    m_cursorText.clear();
+    ShowValue(m_statusCursor, QString());
+    if (!shown) {
+        ShowValue(m_statusScales, QString());
+        ShowValue(m_statusWarning, QString());
+        m_screenScales = {};
+        return;
+    }
+    FieldViewInput input = FieldViewState();
+    input.fieldWidth = m_fieldSize.width();
+    input.fieldHeight = m_fieldSize.height();
+    const ScreenScales scales = CompareScreenScales(input, ComputeFieldView(input));
+    m_screenScales = scales;
+    const QString unknown = QStringLiteral("не задано");
+    ShowValue(m_statusScales,
+              QStringLiteral("Поле: %1 · Эталон: %2")
+                  .arg(scales.fieldMetres ? LengthPerPixelText(*scales.fieldMetres) : unknown,
+                       scales.referenceMetres ? LengthPerPixelText(*scales.referenceMetres) : unknown));
+    ShowValue(m_statusWarning, scales.warning.isEmpty() ? QString() : QStringLiteral("⚠ ") + scales.warning);
+}
+
+void TMainForm::ShowCursorStatus(const QPoint &point)
+{
+    if (!m_statusCursor || m_image->width() <= 0 || m_image->height() <= 0 || m_workspace->FieldCount() <= 0)
+        return;
+    // Control pixels to picture pixels: the view stretches the whole picture over itself.
+    const double x = double(point.x()) * m_fieldSize.width() / m_image->width();
+    const double y = double(point.y()) * m_fieldSize.height() / m_image->height();
+    if (x < 0 || y < 0 || x >= m_fieldSize.width() || y >= m_fieldSize.height())
+        return;
+    QString text = QStringLiteral("x %1, y %2 пикс").arg(int(x)).arg(int(y));
+    if (const std::optional<MagnificationScale> scale = m_workspace->CurrentMagnificationScale();
+        scale && IsPhysicalUnit(scale->Unit)) {
+        const QString unit = UnitLabel(scale->Unit);
+        text += QStringLiteral(" · %1; %2 %3")
+                    .arg(QLocale::system().toString(x * scale->PixelSize, 'f', 1),
+                         QLocale::system().toString(y * scale->PixelSize, 'f', 1), unit);
+    }
+    m_cursorText = text;
+    ShowValue(m_statusCursor, text);
+}
+
+void TMainForm::UpdateGradedStatus()
+{
+    if (!m_statusGraded)
+        return;
+    const int count = m_workspace->FieldCount();
+    if (count <= 0 || !m_workspace->HasScales()) {
+        ShowValue(m_statusGraded, QString());
+        return;
+    }
+    const QStringList texts = m_workspace->ValueTexts();
+    const int graded = int(std::count_if(texts.begin(), texts.end(), [](const QString &t) { return t != QLatin1String("-"); }));
+    ShowValue(m_statusGraded, graded == count ? QStringLiteral("Оценено %1 из %2 — все поля оценены").arg(graded).arg(count)
+                                              : QStringLiteral("Оценено %1 из %2").arg(graded).arg(count));
+}
+
+} // namespace gradix
