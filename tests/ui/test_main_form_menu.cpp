@@ -7,7 +7,10 @@
 #include "scripted_prompter.h"
 #include "workspace_fixture.h"
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
+#include <QScrollArea>
+#include <QWheelEvent>
 #include <QLabel>
 #include "measure/magnification_scales.h"
 #include <QApplication>
@@ -62,7 +65,7 @@ private slots:
         QStringList menus;
         for (const QAction *action : form->menuBar()->actions())
             menus << action->text();
-        QCOMPARE(menus, QStringList({"&Файл", "&Правка", "&Инструменты", "&Справка"}));
+        QCOMPARE(menus, QStringList({"&Файл", "&Правка", "&Инструменты", "&Вид", "&Справка"}));
         QCOMPARE(EntryTexts(FindControl<QMenu>(form.get(), "FileMenu")),
                  QStringList({"Открыть изображение…", "Закрыть изображение", "Закрыть все изображения…", "—",
                               "Загрузить проект…", "Сохранить проект…", "Недавние проекты", "—",
@@ -145,6 +148,31 @@ private slots:
         QCOMPARE(FindControl<QLabel>(form.get(), "StatusGraded")->text(),
                  QStringLiteral("Оценено 2 из 2 — все поля оценены"));
         QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
+        form->close();
+    }
+
+    // Ctrl+plus and Ctrl+minus, and Ctrl+wheel over a view, step through the zoom list and
+    // stop at its ends.
+    void zoomSteps()
+    {
+        QTemporaryDir dir;
+        ScriptedPrompter prompter;
+        auto form = StartMainForm(dir.path(), prompter);
+        Activate(*form);
+        QComboBox *zoom = FindControl<QComboBox>(form.get(), "ComboDiop");
+        QCOMPARE(zoom->currentIndex(), 3);
+        Chord(*form, Qt::CTRL | Qt::Key_Plus);
+        QCOMPARE(zoom->currentIndex(), 4);
+        for (int i = 0; i < 5; ++i)
+            Chord(*form, Qt::CTRL | Qt::Key_Minus);
+        QCOMPARE(zoom->currentIndex(), 0);
+        QCOMPARE(zoom->count(), 7);
+        QWidget *viewport = FindControl<QScrollArea>(form.get(), "ScrollImage")->viewport();
+        QWheelEvent wheel(QPointF(5, 5), viewport->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 240), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &wheel);
+        QCOMPARE(zoom->currentIndex(), 2);
+        QCOMPARE(form->ZoomFactor(), 0.5f);
         form->close();
     }
 

@@ -305,6 +305,8 @@ private:
     void FillRecentMenu();
     void OpenRecentProject(const QString &path);
     void UpdateTitle();
+    void StepZoom(int step);
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // grading from the keyboard on the «Эталоны» page (main_form_keys.cpp)
     void BuildGradingKeys();
@@ -389,6 +391,7 @@ private:
     QLabel *m_statusCursor = nullptr;
     QLabel *m_statusGraded = nullptr;
     QString m_cursorText;
+    int m_wheelZoom = 0; // wheel turn not yet a whole notch
     ScreenScales m_screenScales;
     QAction *m_undoAction = nullptr;
     QAction *m_redoAction = nullptr;

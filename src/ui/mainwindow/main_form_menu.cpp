@@ -8,6 +8,9 @@
 #include "workspace/recent_projects.h"
 #include <QAction>
 #include <QEvent>
+#include <QScrollArea>
+#include <QWheelEvent>
+#include "workspace/zoom_levels.h"
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -141,6 +144,20 @@ void TMainForm::BuildMenuBar()
     entry(tools, "EditScaleAction", QStringLiteral("Изменить масштаб…"), m_editScale);
     entry(tools, "RemScaleAction", QStringLiteral("Удалить масштаб"), m_remScale);
 
+    QMenu *view = bar->addMenu(QStringLiteral("&Вид"));
+    view->setObjectName(QStringLiteral("ViewMenu"));
+    // The zoom list's items one step up or down; the list stays as it is.
+    QAction *zoomIn = view->addAction(QStringLiteral("Увеличить"));
+    zoomIn->setObjectName(QStringLiteral("ZoomInAction"));
+    zoomIn->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    connect(zoomIn, &QAction::triggered, this, [this] { StepZoom(1); });
+    QAction *zoomOut = view->addAction(QStringLiteral("Уменьшить"));
+    zoomOut->setObjectName(QStringLiteral("ZoomOutAction"));
+    zoomOut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    connect(zoomOut, &QAction::triggered, this, [this] { StepZoom(-1); });
+    for (QWidget *viewport : {m_scrollImage->viewport(), m_referencePanel->viewport()})
+        viewport->installEventFilter(this);
+
     QMenu *help = bar->addMenu(QStringLiteral("&Справка"));
     help->setObjectName(QStringLiteral("HelpMenu"));
     entry(help, "AboutAction", QStringLiteral("О программе"), m_about, key(Qt::Key_F1));
@@ -155,6 +172,34 @@ void TMainForm::BuildMenuBar()
     });
     connect(&undo, &QUndoStack::cleanChanged, this, [this] { UpdateTitle(); });
     UpdateTitle();
+}
+
+void TMainForm::StepZoom(int step)
+{
+    const int index = std::clamp(m_workspace->ZoomIndex() + step, 0, ZoomItemCount - 1);
+    m_workspace->SetZoomIndex(index);
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // Ctrl+wheel over either view steps the zoom list, a notch at a time.
+    if (event->type() == QEvent::Wheel
+        && (watched == m_scrollImage->viewport() || watched == m_referencePanel->viewport())) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            m_wheelZoom += wheel->angleDelta().y();
+            while (m_wheelZoom >= 120) {
+                m_wheelZoom -= 120;
+                StepZoom(1);
+            }
+            while (m_wheelZoom <= -120) {
+                m_wheelZoom += 120;
+                StepZoom(-1);
+            }
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::RememberRecentProject(const QString &path)
