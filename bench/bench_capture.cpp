@@ -217,8 +217,11 @@ void BM_SyntheticPreview720p(benchmark::State &state)
         if (!source.StartPreview()) std::abort();
         // Counting starts once the first frame is there (the texture is made first).
         QEventLoop loop;
-        QObject::connect(&source, &gradix::VideoSource::FrameReady, &loop, &QEventLoop::quit);
+        const QMetaObject::Connection firstFrame =
+            QObject::connect(&source, &gradix::VideoSource::FrameReady, &loop, &QEventLoop::quit);
         loop.exec();
+        // Otherwise the next frame would end the two seconds after one frame interval.
+        QObject::disconnect(firstFrame);
         shown = 0;
         QElapsedTimer run;
         run.start();
