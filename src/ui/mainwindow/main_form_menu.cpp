@@ -7,7 +7,10 @@
 #include "results/results_panel.h"
 #include "workspace/recent_projects.h"
 #include <QAction>
+#include <QDropEvent>
 #include <QEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QScrollArea>
 #include <QWheelEvent>
 #include "workspace/zoom_levels.h"
@@ -16,12 +19,29 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QTableView>
 #include <QToolButton>
 #include <QUndoStack>
 
 namespace gradix {
 
 namespace {
+
+// The local picture files among dropped items, in their order; folders, other files and
+// remote addresses are left out.
+QStringList DroppedPictureFiles(const QMimeData *data)
+{
+    QStringList files;
+    if (!data || !data->hasUrls())
+        return files;
+    static const QStringList kinds = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("bmp")};
+    for (const QUrl &url : data->urls()) {
+        const QFileInfo info(url.toLocalFile());
+        if (url.isLocalFile() && info.isFile() && kinds.contains(info.suffix(), Qt::CaseInsensitive))
+            files << info.absoluteFilePath();
+    }
+    return files;
+}
 
 // «Отменить: назначение Балл 3 — Поле 2.jpg», or «Отменить» alone while there is nothing.
 QString StepText(const QString &verb, const QString &step)
@@ -157,6 +177,12 @@ void TMainForm::BuildMenuBar()
     connect(zoomOut, &QAction::triggered, this, [this] { StepZoom(-1); });
     for (QWidget *viewport : {m_scrollImage->viewport(), m_referencePanel->viewport()})
         viewport->installEventFilter(this);
+    // Picture files dropped on the field list, or on the field view while the list is still
+    // hidden, are added as «Добавить» adds them.
+    for (QWidget *target : {m_listIm->viewport(), m_scrollImage->viewport()}) {
+        target->setAcceptDrops(true);
+        target->installEventFilter(this);
+    }
 
     QMenu *help = bar->addMenu(QStringLiteral("&Справка"));
     help->setObjectName(QStringLiteral("HelpMenu"));
@@ -182,6 +208,23 @@ void TMainForm::StepZoom(int step)
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_listIm->viewport() || watched == m_scrollImage->viewport()) {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto *drag = static_cast<QDragMoveEvent *>(event);
+            if (!DroppedPictureFiles(drag->mimeData()).isEmpty()) {
+                drag->acceptProposedAction();
+                return true;
+            }
+        } else if (event->type() == QEvent::Drop) {
+            auto *drop = static_cast<QDropEvent *>(event);
+            const QStringList files = DroppedPictureFiles(drop->mimeData());
+            if (!files.isEmpty()) {
+                drop->acceptProposedAction();
+                m_workspace->AddFieldFiles(files);
+                return true;
+            }
+        }
+    }
     // Ctrl+wheel over either view steps the zoom list, a notch at a time.
     if (event->type() == QEvent::Wheel
         && (watched == m_scrollImage->viewport() || watched == m_referencePanel->viewport())) {
