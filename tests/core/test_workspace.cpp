@@ -21,29 +21,7 @@ using namespace gradix;
 
 namespace {
 
-const FixtureScale kGrain{"Балл", "Величина зерна", 1.0f, LengthUnit::Micrometre, 100, {"Б1", "Б2", "Б3"}, QSize(64, 48), {}};
-const FixtureScale kInclusions{"Вкл", "Включения", 2.0f, LengthUnit::Micrometre, 200, {"В1", "В2"}, QSize(64, 48), {}};
-
-// A working folder with standards "A" (scales Балл and Вкл) and "B" (Балл), and four
-// field pictures.
-struct Folder {
-    QTemporaryDir dir;
-    QStringList fields;
-
-    Folder()
-    {
-        if (!CreateWorkingFolders(paths()).isEmpty()
-            || !WriteFixtureStandard(dir.path(), "A", "Первый", {kGrain, kInclusions}).isEmpty()
-            || !WriteFixtureStandard(dir.path(), "B", "Второй", {kGrain}).isEmpty())
-            qFatal("cannot write the fixture folder");
-        for (int i = 0; i < 4; ++i) {
-            fields << dir.filePath(QStringLiteral("Image/поле%1.jpg").arg(i + 1));
-            if (!WriteFixturePicture(fields.last(), QSize(40, 30), QColor::fromHsv(i * 60, 90, 200)).isEmpty())
-                qFatal("cannot write a field picture");
-        }
-    }
-    WorkspacePaths paths() const { return WorkspacePaths::ForFolder(dir.path()); }
-};
+using Folder = TwoStandardFolder;
 
 // "v0 v1 …" of scale `scale` for every field.
 QString valuesOf(const FieldContainer &fields, int scale)

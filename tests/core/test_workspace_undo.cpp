@@ -16,26 +16,9 @@ using namespace gradix;
 
 namespace {
 
-const FixtureScale kGrain{"Балл", "Величина зерна", 1.0f, LengthUnit::Micrometre, 100, {"Б1", "Б2", "Б3"}, QSize(32, 24), {}};
-const FixtureScale kInclusions{"Вкл", "Включения", 2.0f, LengthUnit::Micrometre, 200, {"В1", "В2"}, QSize(32, 24), {}};
-
-struct Folder {
-    QTemporaryDir dir;
-    QStringList fields;
-
-    Folder()
-    {
-        if (!CreateWorkingFolders(paths()).isEmpty()
-            || !WriteFixtureStandard(dir.path(), "A", "Первый", {kGrain, kInclusions}).isEmpty()
-            || !WriteFixtureStandard(dir.path(), "B", "Второй", {kGrain}).isEmpty())
-            qFatal("cannot write the fixture folder");
-        for (int i = 0; i < 4; ++i) {
-            fields << dir.filePath(QStringLiteral("Image/поле%1.jpg").arg(i + 1));
-            if (!WriteFixturePicture(fields.last(), QSize(40, 30), QColor::fromHsv(i * 60, 90, 200)).isEmpty())
-                qFatal("cannot write a field picture");
-        }
-    }
-    WorkspacePaths paths() const { return WorkspacePaths::ForFolder(dir.path()); }
+// Small references: these tests look at the project, not at pictures.
+struct Folder : TwoStandardFolder {
+    Folder() : TwoStandardFolder(QSize(32, 24)) {}
 };
 
 // The project in memory and as written.

@@ -59,4 +59,19 @@ QString WriteFixtureStandard(const QString &workingFolder, const QString &name, 
     return {};
 }
 
+TwoStandardFolder::TwoStandardFolder(const QSize &referenceSize)
+{
+    const FixtureScale grain{"Балл", "Величина зерна", 1.0f, LengthUnit::Micrometre, 100, {"Б1", "Б2", "Б3"}, referenceSize, {}};
+    const FixtureScale inclusions{"Вкл", "Включения", 2.0f, LengthUnit::Micrometre, 200, {"В1", "В2"}, referenceSize, {}};
+    if (!CreateWorkingFolders(paths()).isEmpty()
+        || !WriteFixtureStandard(dir.path(), "A", "Первый", {grain, inclusions}).isEmpty()
+        || !WriteFixtureStandard(dir.path(), "B", "Второй", {grain}).isEmpty())
+        qFatal("cannot write the fixture folder");
+    for (int i = 0; i < 4; ++i) {
+        fields << dir.filePath(QStringLiteral("Image/поле%1.jpg").arg(i + 1));
+        if (!WriteFixturePicture(fields.last(), QSize(40, 30), QColor::fromHsv(i * 60, 90, 200)).isEmpty())
+            qFatal("cannot write a field picture");
+    }
+}
+
 } // namespace gradix

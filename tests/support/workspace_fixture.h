@@ -1,10 +1,12 @@
 #pragma once
 #include "measure/length_unit.h"
+#include "workspace/workspace_paths.h"
 #include <QColor>
 #include <QImage>
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <vector>
 
 namespace gradix {
@@ -34,5 +36,15 @@ QImage FixturePicture(const QSize &size, const QColor &colour);
 
 // Writes a picture file (the format follows the extension); empty on success.
 QString WriteFixturePicture(const QString &path, const QSize &size, const QColor &colour);
+
+// A working folder with standards "A" (scales Балл and Вкл) and "B" (Балл), references of
+// `referenceSize`, and four 40 × 30 field pictures Image/поле1.jpg … поле4.jpg.
+struct TwoStandardFolder {
+    QTemporaryDir dir;
+    QStringList fields;
+
+    explicit TwoStandardFolder(const QSize &referenceSize = QSize(64, 48));
+    WorkspacePaths paths() const { return WorkspacePaths::ForFolder(dir.path()); }
+};
 
 } // namespace gradix

@@ -328,6 +328,12 @@ bool IsJpegPath(const QString &path)
     return kindOf(path) == ImageKind::Jpeg;
 }
 
+bool IsFieldPicturePath(const QString &path)
+{
+    const ImageKind kind = kindOf(path);
+    return kind == ImageKind::Jpeg || kind == ImageKind::Bmp;
+}
+
 Outcome SaveImageFile(const QImage &image, const QString &path, bool allowPng)
 {
     return writeByKind(image, path, DefaultJpegQuality, allowPng);

@@ -50,6 +50,9 @@ DecodedPicture DecodeJpegAtLeast(const QByteArray &bytes, const QSize &atLeast, 
 QByteArray EncodeJpeg(const QImage &image, int quality, QString *error = nullptr);
 // The path names a JPEG file by the loader's rule (".jpg", ".JPG", ".jpeg", ".JPEG").
 bool IsJpegPath(const QString &path);
+// The path names a picture that can be added as a field: a JPEG or BMP file by the
+// loader's rule.
+bool IsFieldPicturePath(const QString &path);
 
 // Writes by extension, atomically: BMP as a 24-bit Windows bitmap; JPEG at quality 90
 // (or the given quality). Any other extension writes nothing (an Outcome failure with an

@@ -2,6 +2,7 @@
 // the step they take back or do again, the recent projects, and the project's name in
 // the window title.
 #include "mainwindow/main_form.h"
+#include "formats/image_io.h"
 #include "gradix_version.h"
 #include "prompter.h"
 #include "results/results_panel.h"
@@ -34,10 +35,9 @@ QStringList DroppedPictureFiles(const QMimeData *data)
     QStringList files;
     if (!data || !data->hasUrls())
         return files;
-    static const QStringList kinds = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("bmp")};
     for (const QUrl &url : data->urls()) {
         const QFileInfo info(url.toLocalFile());
-        if (url.isLocalFile() && info.isFile() && kinds.contains(info.suffix(), Qt::CaseInsensitive))
+        if (url.isLocalFile() && info.isFile() && IsFieldPicturePath(info.fileName()))
             files << info.absoluteFilePath();
     }
     return files;
