@@ -7,6 +7,7 @@
 //  - a 12000 × 9000 JPEG field shown at x(1/8) in a program of its own: over 0.8 ×, and
 //    the program's peak memory over 150 MB.
 // A show is timed from the click until the new picture is painted.
+#include "bench_support.h"
 #include "formats/image_io.h"
 #include "mainwindow/main_form.h"
 #include "measure/magnification_scales.h"
@@ -36,45 +37,12 @@
 #include <vector>
 
 using namespace gradix;
+using namespace gradix::bench;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr const char *LargeChildFlag = "--large-field-child=";
-
-class SilentPrompter : public Prompter {
-public:
-    void error(const QString &text, const QString &) override { qFatal("error: %s", qPrintable(text)); }
-    bool question(const QString &, const QString &) override { return false; }
-    // The warning of a field drawn above 10,000,000 pixels (at its own size) is expected.
-    void notice(const QString &, const QString &) override {}
-    void plain(const QString &, const QString &) override {}
-    QString openFile(const QString &, const QString &, const QString &) override { return {}; }
-    QStringList openFiles(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
-    QColor chooseColor(const QColor &) override { return {}; }
-};
-
-QImage SpecimenPicture(int width, int height, int seed)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const int grain = int(40 * std::sin(x * 0.21 + seed) * std::cos(y * 0.17));
-            const int shade = (x + y) * 160 / (width + height);
-            line[x] = qRgb(qBound(0, 60 + shade + grain, 255), qBound(0, 50 + shade + grain / 2, 255),
-                           qBound(0, 90 + shade - grain + seed, 255));
-        }
-    }
-    return image;
-}
-
-void Require(bool ok, const char *what)
-{
-    if (!ok)
-        qFatal("bench set-up failed: %s", what);
-}
 
 QByteArray ReadAll(const QString &path)
 {

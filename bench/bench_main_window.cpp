@@ -8,6 +8,7 @@
 //  - changing the zoom on a 4000 × 3000 field over 50 ms;
 //  - switching on the scale bar as a grid with a line every view pixel over that field
 //    (drawn at x(1/2), 2000 × 1500), until it is painted, over 50 ms.
+#include "bench_support.h"
 #include "formats/image_io.h"
 #include "mainwindow/main_form.h"
 #include "measure/magnification_scales.h"
@@ -31,6 +32,7 @@
 #include <vector>
 
 using namespace gradix;
+using namespace gradix::bench;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -38,41 +40,6 @@ namespace {
 constexpr int FieldWidth = 4000;
 constexpr int FieldHeight = 3000;
 constexpr int ReferenceCount = 100;
-
-// Answers nothing: the loops below never ask.
-class SilentPrompter : public Prompter {
-public:
-    void error(const QString &text, const QString &) override { qFatal("error: %s", qPrintable(text)); }
-    bool question(const QString &, const QString &) override { return false; }
-    void notice(const QString &text, const QString &) override { qFatal("notice: %s", qPrintable(text)); }
-    void plain(const QString &, const QString &) override {}
-    QString openFile(const QString &, const QString &, const QString &) override { return {}; }
-    QStringList openFiles(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
-    QColor chooseColor(const QColor &) override { return {}; }
-};
-
-// Smooth shading with fine texture, so the JPEG is of a realistic size.
-QImage SpecimenPicture(int width, int height, int seed)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const int grain = int(40 * std::sin(x * 0.21 + seed) * std::cos(y * 0.17));
-            const int shade = (x + y) * 160 / (width + height);
-            line[x] = qRgb(qBound(0, 60 + shade + grain, 255), qBound(0, 50 + shade + grain / 2, 255),
-                           qBound(0, 90 + shade - grain + seed, 255));
-        }
-    }
-    return image;
-}
-
-void Require(bool ok, const char *what)
-{
-    if (!ok)
-        qFatal("bench set-up failed: %s", what);
-}
 
 // A working folder with a standard of two scales of 100 references each, two large
 // field pictures, a magnification scale and a project listing the fields.

@@ -5,6 +5,7 @@
 // 4000 × 3000 JPEG fields, once showing a bare maximised QWidget. A child prints a line
 // and ends as soon as its window's first paint is done; the parent times each child
 // from its start to its end. Medians of both and their ratio are reported.
+#include "bench_support.h"
 #include "app/gradix_application.h"
 #include "app/workstation.h"
 #include "formats/image_io.h"
@@ -29,31 +30,11 @@
 #include <vector>
 
 using namespace gradix;
+using namespace gradix::bench;
 
 namespace {
 
 constexpr const char *ChildFlag = "--startup-child=";
-
-QImage SpecimenPicture(int width, int height, int seed)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const int grain = int(40 * std::sin(x * 0.21 + seed) * std::cos(y * 0.17));
-            const int shade = (x + y) * 160 / (width + height);
-            line[x] = qRgb(qBound(0, 60 + shade + grain, 255), qBound(0, 50 + shade + grain / 2, 255),
-                           qBound(0, 90 + shade - grain + seed, 255));
-        }
-    }
-    return image;
-}
-
-void Require(bool ok, const char *what)
-{
-    if (!ok)
-        qFatal("bench set-up failed: %s", what);
-}
 
 // 200 standards, the first (loaded at start) with two scales of 12 references of
 // 1024 × 768; five camera fields in the project; one magnification scale.
