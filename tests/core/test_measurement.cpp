@@ -50,6 +50,23 @@ private slots:
         QCOMPARE(m.unit, QStringLiteral("пикс"));
         QCOMPARE(m.text, QStringLiteral("Измеренная длина  50.0 пикс"));
     }
+    // A field fitted into the window is measured at its own size: the fit's scale takes
+    // the place of zoom × fit, and a length without a magnification scale is in field pixels.
+    void fittedFieldMeasuresFullSize()
+    {
+        LineMeasurementInput plain;
+        plain.start = QPoint(10, 10);
+        plain.end = QPoint(40, 50); // 50 view pixels
+        plain.zoomFactor = 2.0f;
+        plain.fittedScale = 0.25;
+        QCOMPARE(MeasureLine(plain).text, QStringLiteral("Измеренная длина 200.0 пикс"));
+
+        LineMeasurementInput scaled = Calibrated(); // 100 view pixels, 0.5 мкм a field pixel
+        scaled.fittedScale = 0.5;                   // 200 field pixels: 100 мкм
+        QCOMPARE(MeasureLine(scaled).text, QStringLiteral("Измеренная длина 100.0 мкм"));
+        scaled.refUnit = LengthUnit::Pixel;         // the magnification scale alone converts
+        QCOMPARE(MeasureLine(scaled).text, QStringLiteral("Измеренная длина 100.0 мкм"));
+    }
     void clickWithoutMoving()
     {
         LineMeasurementInput in;

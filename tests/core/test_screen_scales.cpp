@@ -64,6 +64,31 @@ private slots:
         }
     }
 
+    // A fitted field no longer matches the reference: the warning says so, unless the fit
+    // happens to give the reference's length per screen pixel.
+    void fittedFieldIsComparedAsDrawn()
+    {
+        FieldViewInput input;
+        input.fieldWidth = 400;
+        input.fieldHeight = 300;
+        input.hasMagnificationScale = true;
+        input.fieldLength = 0.5e-6;
+        input.refUnit = LengthUnit::Micrometre;
+        input.refLength = 1e-6;
+        input.zoomFactor = 1.0f;
+        input.referenceFit = 0.5f;
+        input.fitInto = QSize(800, 800); // scale 2: 0.25 мкм a screen pixel against 2 мкм
+        ScreenScales scales = CompareScreenScales(input, ComputeFieldView(input));
+        QVERIFY(scales.fieldMetres && scales.referenceMetres);
+        // The field's length comes from a single-precision screen length.
+        QVERIFY(std::abs(*scales.fieldMetres / 0.25e-6 - 1.0) < 1e-6);
+        QVERIFY(std::abs(*scales.referenceMetres / 2e-6 - 1.0) < 1e-6);
+        QVERIFY2(scales.warning.contains(QStringLiteral("По размеру окна")), qPrintable(scales.warning));
+        input.fitInto = QSize(100, 100); // scale 0.25: 2 мкм a screen pixel on both sides
+        scales = CompareScreenScales(input, ComputeFieldView(input));
+        QCOMPARE(scales.warning, QString());
+    }
+
     void lengthTexts()
     {
         QLocale::setDefault(QLocale::c());

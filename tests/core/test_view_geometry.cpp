@@ -162,6 +162,63 @@ private slots:
         }
     }
 
+    // «По размеру окна»: the whole field in the view, the limiting side exactly, whatever
+    // the zoom, the match to the reference or the pixel limit asked otherwise.
+    void fittedIntoView_data()
+    {
+        QTest::addColumn<QSize>("field");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<bool>("calibrated");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide field, width limits") << QSize(4000, 3000) << QSize(500, 500) << false << QSize(500, 375);
+        QTest::newRow("tall field, height limits") << QSize(3000, 4000) << QSize(500, 500) << false << QSize(375, 500);
+        QTest::newRow("same proportions") << QSize(1600, 1200) << QSize(800, 600) << true << QSize(800, 600);
+        QTest::newRow("small field enlarged") << QSize(320, 240) << QSize(1000, 500) << true << QSize(666, 500);
+        // 700/3 is not a float: integer arithmetic keeps the limiting side whole.
+        QTest::newRow("odd quotient") << QSize(3, 7) << QSize(700, 700) << false << QSize(300, 700);
+        QTest::newRow("needle shrunk to a pixel") << QSize(10000, 2) << QSize(500, 400) << false << QSize(500, 1);
+        QTest::newRow("above the pixel limit at its zoom") << QSize(4000, 3000) << QSize(600, 400) << false
+                                                         << QSize(533, 400);
+        QTest::newRow("a view beyond the pixel limit") << QSize(1000, 1000) << QSize(5000, 5000) << false
+                                                       << QSize(3162, 3162);
+    }
+    void fittedIntoView()
+    {
+        QFETCH(QSize, field);
+        QFETCH(QSize, box);
+        QFETCH(bool, calibrated);
+        QFETCH(QSize, size);
+        FieldViewInput in = calibrated ? Calibrated(field.width(), field.height())
+                                       : Plain(field.width(), field.height(), 2.0f);
+        in.fitInto = box;
+        const FieldView view = ComputeFieldView(in);
+        QCOMPARE(QSize(view.width, view.height), size);
+        QVERIFY(view.fitted);
+        QVERIFY(!view.tooLarge);
+        QVERIFY(view.width <= box.width() && view.height <= box.height());
+        // The scale is the limiting side's: the other side was truncated from it.
+        const long double scale = std::max(static_cast<long double>(size.width()) / field.width(),
+                                           static_cast<long double>(size.height()) / field.height());
+        QCOMPARE(double(view.scale), double(scale));
+        // One view pixel shows the field's length per pixel over that scale (field pixels
+        // without a magnification scale), so the scale bar measures the fitted field.
+        const double fieldLength = calibrated ? in.fieldLength : 1.0;
+        QVERIFY(qAbs(double(view.screenLength) / double(fieldLength / scale) - 1.0) < 1e-6); // single precision
+        QCOMPARE(view.barDivision, calibrated ? float(1e-4) : 100.0f);
+        const ScaleState state = DescribeScaleState(in, view);
+        QVERIFY(!state.matched);
+        QVERIFY(!state.warning);
+        QVERIFY2(state.reason.contains(QStringLiteral("По размеру окна")), qPrintable(state.reason));
+    }
+    void emptyFitBoxKeepsTheZoom()
+    {
+        FieldViewInput in = Calibrated(1000, 800);
+        in.fitInto = QSize(0, 300);
+        const FieldView view = ComputeFieldView(in);
+        QVERIFY(!view.fitted);
+        QCOMPARE(QSize(view.width, view.height), QSize(300, 240));
+    }
+
     void centring_data()
     {
         QTest::addColumn<int>("client");

@@ -38,10 +38,14 @@ LineMeasurement MeasureLine(const LineMeasurementInput &input)
 {
     const float d = LineLengthInViewPixels(input.start, input.end);
     const QString pixels = UnitLabel(LengthUnit::Pixel);
+    const bool fitted = IsPositive(input.fittedScale);
+    // On screen, or in field pixels when the field is fitted into the window.
+    const float plainLength = fitted ? float(d / static_cast<long double>(input.fittedScale)) : d;
     if (!input.hasMagnificationScale)
-        return Result(d, pixels);
+        return Result(plainLength, pixels);
 
-    const long double view = static_cast<long double>(input.zoomFactor) * input.referenceFit;
+    const long double view = fitted ? static_cast<long double>(input.fittedScale)
+                                    : static_cast<long double>(input.zoomFactor) * input.referenceFit;
     const long double fieldLength = ToMetres(float(input.fieldPixelSize), input.fieldUnit);
     const long double refLength =
         ToMetres(float(input.refCalibrationValue), input.refCalibrationUnit);
@@ -59,7 +63,7 @@ LineMeasurement MeasureLine(const LineMeasurementInput &input)
         if (std::isfinite(length))
             return Result(float(length), UnitLabel(input.fieldUnit));
     }
-    return Result(d, pixels);
+    return Result(plainLength, pixels);
 }
 
 } // namespace gradix

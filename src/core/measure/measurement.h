@@ -22,6 +22,9 @@ struct LineMeasurementInput {
     LengthUnit fieldUnit = LengthUnit::Pixel;
     float zoomFactor = 1.0f;
     float referenceFit = 1.0f;
+    // «По размеру окна»: view pixels per field pixel as the field is drawn, in place of
+    // zoom × fit; 0 while the zoom list is in effect.
+    double fittedScale = 0.0;
 };
 
 struct LineMeasurement {
@@ -39,7 +42,9 @@ float LineLengthInViewPixels(QPoint start, QPoint end);
 // When the grading scale gives no usable length (no grading scale, one "in пикс", a
 // pixel size or calibration of zero or less) the magnification scale alone converts it:
 // d × fieldPixelSize / (zoom × fit) in the magnification scale's unit. Only when that too
-// is unusable is the length reported in view pixels.
+// is unusable is the length reported in view pixels. A field fitted into the window
+// (fittedScale) is measured at its own size: a length without a usable magnification
+// scale is then in field pixels, whatever the fit.
 LineMeasurement MeasureLine(const LineMeasurementInput &input);
 
 // "Измеренная длина %5.1f " + unit, with a period as decimal point whatever the locale.

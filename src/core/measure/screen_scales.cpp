@@ -25,7 +25,8 @@ ScreenScales CompareScreenScales(const FieldViewInput &input, const FieldView &v
     else if (!referenceCalibrated)
         scales.warning = QStringLiteral("Масштаб эталона не задан в единицах длины: поле не приведено к эталону");
     else if (std::abs(*scales.fieldMetres - *scales.referenceMetres) > 1e-6 * *scales.referenceMetres)
-        scales.warning = QStringLiteral("Поле и эталон показаны в разном масштабе");
+        scales.warning = view.fitted ? QStringLiteral("По размеру окна: поле и эталон показаны в разном масштабе")
+                                     : QStringLiteral("Поле и эталон показаны в разном масштабе");
     return scales;
 }
 

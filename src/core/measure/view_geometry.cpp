@@ -20,6 +20,29 @@ bool TruncToInt(long double v, int &out)
     return true;
 }
 
+// The field fitted whole into `box`: the limiting side takes the box's size exactly (in
+// integers, so no rounding of a quotient loses the last pixel), the other is truncated;
+// each side at least one pixel and the whole within MaxFieldViewPixels.
+QSize FittedSize(int fieldWidth, int fieldHeight, const QSize &box)
+{
+    long long w = 0;
+    long long h = 0;
+    if (static_cast<long long>(box.width()) * fieldHeight <= static_cast<long long>(box.height()) * fieldWidth) {
+        w = box.width();
+        h = static_cast<long long>(fieldHeight) * box.width() / fieldWidth;
+    } else {
+        h = box.height();
+        w = static_cast<long long>(fieldWidth) * box.height() / fieldHeight;
+    }
+    if (w * h > MaxFieldViewPixels) {
+        // A view larger than any screen: the fit is reduced to the limit.
+        const long double shrink = std::sqrt(static_cast<long double>(MaxFieldViewPixels) / (w * h));
+        w = static_cast<long long>(std::trunc(w * shrink));
+        h = static_cast<long long>(std::trunc(h * shrink));
+    }
+    return QSize(int(std::max(w, 1LL)), int(std::max(h, 1LL)));
+}
+
 } // namespace
 
 FieldView ComputeFieldView(const FieldViewInput &input)
@@ -54,7 +77,21 @@ FieldView ComputeFieldView(const FieldViewInput &input)
         view.fieldMicronsPerPixel = 0.0;
     }
 
+    if (!input.fitInto.isEmpty() && input.fieldWidth > 0 && input.fieldHeight > 0) {
+        const QSize fitted = FittedSize(input.fieldWidth, input.fieldHeight, input.fitInto);
+        view.fitted = true;
+        view.width = fitted.width();
+        view.height = fitted.height();
+        // The truncated side gives the smaller quotient; the limiting one is the scale.
+        view.scale = std::max(static_cast<long double>(view.width) / input.fieldWidth,
+                              static_cast<long double>(view.height) / input.fieldHeight);
+        const long double fieldLength = input.hasMagnificationScale ? static_cast<long double>(input.fieldLength) : 1.0L;
+        view.screenLength = float(fieldLength / view.scale);
+        return view;
+    }
+
     const long double scale = view.ratio * zoom * view.fit;
+    view.scale = scale;
     int w = 0;
     int h = 0;
     bool fits = TruncToInt(input.fieldWidth * scale, w) && TruncToInt(input.fieldHeight * scale, h);
@@ -77,6 +114,7 @@ FieldView ComputeFieldView(const FieldViewInput &input)
     view.tooLarge = true;
     view.width = input.fieldWidth;
     view.height = input.fieldHeight;
+    view.scale = 1.0L;
     view.ratio = 1.0L;
     view.fit = 1.0f;
     view.barDivision = float(input.divisionValue);
@@ -108,6 +146,8 @@ ScaleState DescribeScaleState(const FieldViewInput &input, const FieldView &view
         state.reason = QStringLiteral("Масштаб %1 не применяется: его единица длины неизвестна")
                            .arg(quoted(input.unusableMagnificationName));
         state.warning = true;
+    } else if (view.fitted) {
+        state.reason = QStringLiteral("По размеру окна: поле не приведено к масштабу эталона");
     } else if (!input.hasMagnificationScale) {
         state.reason = QStringLiteral("Масштаб не задан: поле не приведено к масштабу эталона");
     } else if (input.lineTool) {

@@ -24,6 +24,10 @@ struct FieldViewInput {
     bool lineTool = false;        // the line tool shows the field without matching the reference
     float zoomFactor = 1.0f;
     float referenceFit = 1.0f;
+    // «По размеру окна»: the whole field fitted into a view of this many pixels (the
+    // scroll box's viewport without scroll bars), in place of the match to the reference
+    // and the zoom. Empty while the zoom list is in effect.
+    QSize fitInto;
     double divisionValue = 100.0; // the scale bar's division, in divisionUnit
     LengthUnit divisionUnit = LengthUnit::Micrometre;
     // For the operator's word on the view (DescribeScaleState) only:
@@ -38,6 +42,8 @@ struct FieldView {
     int width = 0;
     int height = 0;
     bool tooLarge = false;        // drawn at the field's own size instead
+    bool fitted = false;          // fitted into FieldViewInput::fitInto
+    long double scale = 1.0L;     // view pixels per field pixel as drawn
     float screenLength = 1.0f;    // what one view pixel represents (metres or field pixels)
     float barDivision = 100.0f;   // one division of the scale bar, in the same measure
     double fieldMicronsPerPixel = 0.0;
@@ -69,6 +75,9 @@ ScaleState DescribeScaleState(const FieldViewInput &input, const FieldView &view
 // scale bar counts field pixels one to one (the caller drops the magnification scale).
 // A missing grading scale, one calibrated "in пикс" (IsPhysicalUnit) or a reference
 // length of zero or less does not rescale the field (ratio 1), and says so. Each side of a non-empty field is at least one pixel.
+// With `fitInto` the field is drawn as large as fits it whole (enlarged or reduced, its
+// proportions kept): its limiting side takes the view's size exactly, the other is
+// truncated; the scale bar and screenLength follow that scale, and it is never too large.
 FieldView ComputeFieldView(const FieldViewInput &input);
 
 // Where a picture of `size` pixels sits along one axis of a scroll box with `clientSize`

@@ -176,6 +176,8 @@ public:
     double FieldMicronsPerPixel() const { return m_fieldMicronsPerPixel; }
     bool PlaceholderShown() const { return m_placeholderShown; }
     ToolMode Tool() const { return m_toolMode; }
+    // «По размеру окна»: the field is fitted whole into its view until the next zoom choice.
+    bool FitToWindow() const { return m_fitToWindow; }
     // What a screen pixel of each view stands for as the field was last drawn, and why
     // they do not match (for the status line).
     const ScaleState &CurrentScaleState() const { return m_scaleState; }
@@ -319,6 +321,10 @@ private:
     void OpenRecentProject(const QString &path);
     void UpdateTitle();
     void StepZoom(int step);
+    // The operator's zoom choice (the list, Ctrl+wheel, Ctrl±): the list's entry, and no
+    // more fitting into the window.
+    void ChooseZoom(int index);
+    void SetFitToWindow(bool fit);
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     // grading from the keyboard on the «Эталоны» page (main_form_keys.cpp)
@@ -409,6 +415,9 @@ private:
     ScaleState m_scaleState;
     QString m_imInfoText = QStringLiteral("Изображение");
     ToolMode m_toolMode = ToolMode::Pointer;
+    bool m_fitToWindow = false;
+    QAction *m_fitAction = nullptr;
+    double m_fieldViewScale = 1.0; // view pixels per field pixel as last drawn
     bool m_referenceShown = false;         // the reference view shows m_referenceBitmap
     bool m_gridRowsFromCode = false;
     std::vector<QShortcut *> m_gradingKeys;

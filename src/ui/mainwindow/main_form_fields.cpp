@@ -161,7 +161,7 @@ void TMainForm::ShowFieldControls(bool show)
 
 void TMainForm::ComboDiopChange(int index)
 {
-    m_workspace->SetZoomIndex(index);
+    ChooseZoom(index);
 }
 
 void TMainForm::ShowZoom()
@@ -183,7 +183,11 @@ void TMainForm::MastListChange(int index)
 
 FieldViewInput TMainForm::FieldViewState() const
 {
-    return m_workspace->FieldViewInputFor(m_zoomFactor, m_referenceFit, m_toolMode == ToolMode::Line);
+    FieldViewInput input = m_workspace->FieldViewInputFor(m_zoomFactor, m_referenceFit, m_toolMode == ToolMode::Line);
+    // The whole viewport, as it is without scroll bars: a fitted field needs none.
+    if (m_fitToWindow)
+        input.fitInto = m_scrollImage->maximumViewportSize();
+    return input;
 }
 
 void TMainForm::ShowImInfo(const QString &pictureState)
@@ -227,8 +231,10 @@ void TMainForm::DrawField(bool centre)
     const ScaleBarSettings &bar = m_workspace->ScaleBar();
     // The operator's magnification scale, set aside for an oversized field, comes back
     // with another field, tool or zoom.
+    // Fitting into the window is a zoom of its own (past the list's items): it never
+    // oversizes, so it brings a choice set aside back.
     const Workspace::OversizeCause cause{m_workspace->CurrentField(), m_toolMode == ToolMode::Line,
-                                         m_workspace->ZoomIndex()};
+                                         m_fitToWindow ? ZoomItemCount : m_workspace->ZoomIndex()};
     if (m_workspace->RestoreMagnification(cause))
         FillMastList();
     FieldViewInput input = FieldViewState();
@@ -237,6 +243,7 @@ void TMainForm::DrawField(bool centre)
     input.fieldHeight = m_fieldSize.height();
     const FieldView view = ComputeFieldView(input);
     m_fieldMicronsPerPixel = view.fieldMicronsPerPixel;
+    m_fieldViewScale = double(view.scale);
 
     if (view.tooLarge) {
         m_prompter.notice(QStringLiteral("Изображение превышает допустимый размер! Масштаб будет сброшен!"),

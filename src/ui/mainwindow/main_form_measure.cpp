@@ -125,6 +125,8 @@ void TMainForm::ImageMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, const QPoin
     standard.GetScaleCalibration(input.refCalibrationValue, input.refCalibrationUnit);
     input.zoomFactor = m_zoomFactor;
     input.referenceFit = m_referenceFit;
+    if (m_fitToWindow)
+        input.fittedScale = m_fieldViewScale;
     const LineMeasurement measured = MeasureLine(input);
 
     // The line stays on the view while the result is shown; the redraw removes it.

@@ -2,12 +2,16 @@
 // the step they take back or do again, the recent projects, and the project's name in
 // the window title.
 #include "mainwindow/main_form.h"
+#include "mainwindow/main_form_metrics.h"
+#include "mainwindow/toolbar_icons.h"
 #include "formats/image_io.h"
 #include "gradix_version.h"
 #include "prompter.h"
 #include "results/results_panel.h"
 #include "workspace/recent_projects.h"
 #include <QAction>
+#include <QComboBox>
+#include <QToolBar>
 #include <QDropEvent>
 #include <QEvent>
 #include <QMimeData>
@@ -175,6 +179,31 @@ void TMainForm::BuildMenuBar()
     zoomOut->setObjectName(QStringLiteral("ZoomOutAction"));
     zoomOut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
     connect(zoomOut, &QAction::triggered, this, [this] { StepZoom(-1); });
+    // Not an item of the zoom list: the list and the zoom the project keeps stay as they
+    // are while the field is fitted.
+    m_fitAction = view->addAction(ToolBarIcon(QStringLiteral("fit")), QStringLiteral("По размеру окна"));
+    m_fitAction->setObjectName(QStringLiteral("FitToWindowAction"));
+    m_fitAction->setCheckable(true);
+    m_fitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    m_fitAction->setToolTip(QStringLiteral("По размеру окна (Ctrl+0): всё поле в окне, до выбора увеличения"));
+    connect(m_fitAction, &QAction::toggled, this, [this](bool fit) { SetFitToWindow(fit); });
+    // Its button sits right after the zoom list.
+    const QList<QAction *> toolBarItems = m_toolBar->actions();
+    for (int i = 0; i < toolBarItems.size(); ++i) {
+        if (m_toolBar->widgetForAction(toolBarItems.at(i)) != m_comboDiop)
+            continue;
+        auto *fitButton = new QToolButton(m_toolBar);
+        fitButton->setObjectName(QStringLiteral("FitToWindow"));
+        fitButton->setDefaultAction(m_fitAction);
+        fitButton->setAccessibleName(QStringLiteral("По размеру окна"));
+        fitButton->setIconSize(QSize(28, 28));
+        fitButton->setAutoRaise(true);
+        fitButton->setFixedSize(main_form_metrics::kToolButtonWidth, main_form_metrics::kToolButtonHeight);
+        m_toolBar->insertWidget(toolBarItems.value(i + 1), fitButton);
+        // Tab reaches it after the zoom list, not after the widgets made before it.
+        QWidget::setTabOrder(m_comboDiop, fitButton);
+        break;
+    }
     for (QWidget *viewport : {m_scrollImage->viewport(), m_referencePanel->viewport()})
         viewport->installEventFilter(this);
     // Picture files dropped on the field list, or on the field view while the list is still
@@ -202,8 +231,34 @@ void TMainForm::BuildMenuBar()
 
 void TMainForm::StepZoom(int step)
 {
-    const int index = std::clamp(m_workspace->ZoomIndex() + step, 0, ZoomItemCount - 1);
+    ChooseZoom(std::clamp(m_workspace->ZoomIndex() + step, 0, ZoomItemCount - 1));
+}
+
+void TMainForm::ChooseZoom(int index)
+{
+    const bool wasFitting = m_fitToWindow;
+    const int before = m_workspace->ZoomIndex();
+    if (wasFitting) {
+        m_fitToWindow = false;
+        const QSignalBlocker quiet(m_fitAction);
+        m_fitAction->setChecked(false);
+    }
     m_workspace->SetZoomIndex(index);
+    // The same item again redraws nothing by itself, but the field leaves the fit.
+    if (wasFitting && m_workspace->ZoomIndex() == before)
+        DrawField(true);
+}
+
+void TMainForm::SetFitToWindow(bool fit)
+{
+    if (fit == m_fitToWindow)
+        return;
+    m_fitToWindow = fit;
+    if (m_fitAction->isChecked() != fit) {
+        const QSignalBlocker quiet(m_fitAction);
+        m_fitAction->setChecked(fit);
+    }
+    DrawField(true);
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)

@@ -72,10 +72,10 @@ void TMainForm::UpdateStatusBar()
     ShowValue(m_statusSize, shown && !m_placeholderShown
                                 ? QStringLiteral("%1 × %2 пикс").arg(m_fieldSize.width()).arg(m_fieldSize.height())
                                 : QString());
-    ShowValue(m_statusZoom, shown ? QStringLiteral("Увеличение %1").arg(m_comboDiop->currentText()) : QString());
     m_cursorText.clear();
     ShowValue(m_statusCursor, QString());
     if (!shown) {
+        ShowValue(m_statusZoom, QString());
         ShowValue(m_statusScales, QString());
         ShowValue(m_statusWarning, QString());
         m_screenScales = {};
@@ -84,8 +84,12 @@ void TMainForm::UpdateStatusBar()
     FieldViewInput input = FieldViewState();
     input.fieldWidth = m_fieldSize.width();
     input.fieldHeight = m_fieldSize.height();
-    const ScreenScales scales = CompareScreenScales(input, ComputeFieldView(input));
+    const FieldView view = ComputeFieldView(input);
+    const ScreenScales scales = CompareScreenScales(input, view);
     m_screenScales = scales;
+    ShowValue(m_statusZoom, view.fitted ? QStringLiteral("По размеру окна (%1 %)")
+                                              .arg(QLocale::system().toString(double(view.scale) * 100.0, 'f', view.scale < 0.1L ? 1 : 0))
+                                        : QStringLiteral("Увеличение %1").arg(m_comboDiop->currentText()));
     const QString unknown = QStringLiteral("не задано");
     ShowValue(m_statusScales,
               QStringLiteral("Поле: %1 · Эталон: %2")

@@ -152,6 +152,17 @@ QIcon ToolBarIcon(const QString &name)
         p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
         p.drawPoint(QPointF(14, 9));
         p.drawLine(QPointF(14, 13), QPointF(14, 20));
+    } else if (name == QLatin1String("fit")) {
+        // A picture with four corner marks pointing out to the frame.
+        DrawPicture(p);
+        p.setPen(QPen(kInk, 2, Qt::SolidLine, Qt::RoundCap));
+        const QPointF corners[] = {{2, 2}, {26, 2}, {2, 26}, {26, 26}};
+        for (const QPointF &c : corners) {
+            const qreal dx = c.x() < 14 ? 5 : -5;
+            const qreal dy = c.y() < 14 ? 5 : -5;
+            p.drawLine(c, c + QPointF(dx, 0));
+            p.drawLine(c, c + QPointF(0, dy));
+        }
     } else if (name == QLatin1String("exit")) {
         p.setPen(QPen(kInk, 1.5));
         p.setBrush(QColor(225, 225, 225));
