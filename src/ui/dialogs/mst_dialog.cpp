@@ -6,6 +6,7 @@
 #include "formats/image_io.h"
 #include "measure/length_unit.h"
 #include "prompter.h"
+#include "workspace/window_memory.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -98,10 +99,12 @@ bool TMstDialog::RunCalibration()
     TKalkMastDialog &measure = *m_kalibWin->MeasureDialog();
 
     const QString path = m_prompter->openFile(
-        QStringLiteral("Открыть изображение"), m_pictureFolder,
+        QStringLiteral("Открыть изображение"),
+        m_folders ? m_folders->StartFolder(FileDialogKind::CalibrationPicture, m_pictureFolder) : m_pictureFolder,
         QStringLiteral("All (*.bmp *.jpg *.jpeg);;Bitmaps (*.bmp);;JPEG Image (*.jpg *.jpeg)"));
     if (path.isEmpty()) return false;
     m_pictureFolder = QFileInfo(path).absolutePath();
+    if (m_folders) m_folders->Remember(FileDialogKind::CalibrationPicture, path);
 
     QString reason;
     const QImage picture = LoadImageFile(path, &reason);
