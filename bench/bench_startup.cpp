@@ -6,6 +6,7 @@
 // and ends as soon as its window's first paint is done; the parent times each child
 // from its start to its end. Medians of both and their ratio are reported.
 #include "bench_support.h"
+#include "diagnostics/startup_trace.h"
 #include "app/gradix_application.h"
 #include "app/workstation.h"
 #include "formats/image_io.h"
@@ -35,6 +36,9 @@ using namespace gradix::bench;
 namespace {
 
 constexpr const char *ChildFlag = "--startup-child=";
+// Builds the working folder at the given path and keeps it: then
+// `GRADIX_HOME=<path> bench_startup --startup-child=gradix` times one start by hand.
+constexpr const char *MakeFolderFlag = "--make-folder=";
 
 // 200 standards, the first (loaded at start) with two scales of 12 references of
 // 1024 × 768; five camera fields in the project; one magnification scale.
@@ -42,7 +46,11 @@ struct WorkingFolder {
     QTemporaryDir dir;
     QString folder = dir.path();
 
-    WorkingFolder()
+    WorkingFolder() { Build(); }
+    // Builds the folder at `path` and keeps it, for timing a child by hand.
+    explicit WorkingFolder(const QString &path) : folder(path) { Build(); }
+
+    void Build()
     {
         for (const char *sub : {"Data", "Stencil", "Config", "Image", "GWBase"})
             QDir().mkpath(folder + "/" + sub);
@@ -93,7 +101,9 @@ public:
             if (widget && widget->window()->objectName() == m_windowName) {
                 m_seen = true;
                 // After the whole window's paint (its children follow the window itself).
+                StartupMark("first paint of the window");
                 QTimer::singleShot(0, [] {
+                    StartupMark("painted, exiting");
                     std::fputs("painted\n", stdout);
                     std::fflush(stdout);
                     std::_Exit(0);
@@ -110,10 +120,12 @@ private:
 
 int RunChild(const char *kind, char *program)
 {
+    StartupMark("main");
     int argc = 1;
     char *argv[] = {program, nullptr};
     if (std::strcmp(kind, "bare") == 0) {
         QApplication app(argc, argv);
+        StartupMark("application");
         FirstPaint painted(QStringLiteral("Bare"));
         app.installEventFilter(&painted);
         QWidget window;
@@ -122,6 +134,7 @@ int RunChild(const char *kind, char *program)
         return app.exec();
     }
     GradixApplication app(argc, argv);
+    StartupMark("application");
     FirstPaint painted(QStringLiteral("MainForm"));
     app.installEventFilter(&painted);
     return RunWorkstation(app);
@@ -178,6 +191,12 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], ChildFlag, std::strlen(ChildFlag)) == 0)
             return RunChild(argv[i] + std::strlen(ChildFlag), argv[0]);
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], MakeFolderFlag, std::strlen(MakeFolderFlag)) == 0) {
+            QCoreApplication app(argc, argv);
+            WorkingFolder kept(QString::fromLocal8Bit(argv[i] + std::strlen(MakeFolderFlag)));
+            return 0;
+        }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);

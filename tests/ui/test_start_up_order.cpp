@@ -3,14 +3,22 @@
 // (every button, the list and the reference are there before), the neighbouring fields
 // are decoded ahead only after that paint too, strips built later have
 // their glyphs at once, and a reference shown again is read again only when its file
-// changed.
+// changed. Started as the program starts it, the window paints before its reference and
+// field pictures are there; once they are, it shows what a window built with them shows,
+// from the files as they are then. The editing dialogs are built at their first use.
 #include "main_form_driver.h"
+#include "dialogs/dialog_set.h"
+#include "dialogs/setup_report.h"
+#include "dialogs/standart_dialog.h"
 #include "mainwindow/reference_strip.h"
+#include "mainwindow/scaled_image_view.h"
 #include "project/field_container.h"
+#include "standards/standard_container.h"
 #include "scripted_prompter.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 
 using namespace gradix;
@@ -94,6 +102,88 @@ private slots:
         form->show();
         QTRY_COMPARE(form->FieldPictures().DecodeCount(), 2);
         QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
+        form->close();
+    }
+
+    // The project's field of 800 × 600 and the reference of 64 × 48 (1 µm per pixel
+    // both), the second reference replaced on disk between the start and the first paint.
+    void picturesArriveAfterTheFirstPaintAsTheyAreOnDisk_data()
+    {
+        QTest::addColumn<bool>("replaceReference");
+        QTest::newRow("files unchanged") << false;
+        QTest::newRow("reference replaced before the paint") << true;
+    }
+    void picturesArriveAfterTheFirstPaintAsTheyAreOnDisk()
+    {
+        QFETCH(bool, replaceReference);
+        QTemporaryDir dir;
+        const FixtureScale scale{"Балл", "Зерно", 1.0f, LengthUnit::Micrometre, 100, {"Б1", "Б2"}, QSize(64, 48), {}};
+        QVERIFY(WriteFixtureStandard(dir.path(), "A", "Первый", {scale}).isEmpty());
+        StandardContainer standard;
+        standard.SetFolder(dir.filePath("Stencil/"));
+        QVERIFY(standard.LoadStandard(dir.filePath("Stencil/A.stn")));
+        standard.SetCurrentImage(1);
+        QVERIFY(standard.SaveStandard().ok());
+        FieldContainer project;
+        const QString field = dir.filePath(QStringLiteral("Image/поле.jpg"));
+        QVERIFY(WriteFixturePicture(field, QSize(800, 600), QColor(120, 90, 60)).isEmpty());
+        QVERIFY(project.AddField(field));
+        project.SetCurrentField(0);
+        QVERIFY(QDir().mkpath(dir.filePath("Data")));
+        QVERIFY(project.SaveToFile(dir.filePath("Data/data.gwb")).ok());
+
+        ScriptedPrompter prompter;
+        SeparatePresses();
+        std::vector<int> progress;
+        TMainForm::StartUp startUp{[&progress](int percent) { progress.push_back(percent); }, true};
+        auto late = std::make_unique<TMainForm>(dir.path(), QStringList{}, prompter, startUp);
+        QCOMPARE(progress, (std::vector<int>{40, 45, 50}));
+        QVERIFY(late->ReferenceBitmap().isNull());
+        QVERIFY(late->FieldBitmap().isNull());
+        QCOMPARE(late->FieldPictures().DecodeCount(), 0);
+        auto *lateView = FindControl<ScaledImageView>(late.get(), "Image");
+        auto *lateReference = FindControl<ScaledImageView>(late.get(), "sImage");
+        QVERIFY(!lateView->HasPicture() && !lateReference->HasPicture());
+        if (replaceReference)
+            QVERIFY(WriteFixturePicture(dir.filePath("Stencil/A/Балл/Б2.bmp"), QSize(40, 30), Qt::red).isEmpty());
+
+        late->setWindowState(Qt::WindowNoState);
+        late->resize(1039, 664);
+        late->show();
+        QTRY_VERIFY(lateView->HasPicture() && lateReference->HasPicture());
+        QCoreApplication::processEvents();
+
+        // A window built with its pictures, the same size, over the files as they are now.
+        auto ready = StartMainForm(dir.path(), prompter);
+        QCOMPARE(ready->ReferenceBitmap().size(), replaceReference ? QSize(40, 30) : QSize(64, 48));
+        QCOMPARE(late->ReferenceBitmap().size(), ready->ReferenceBitmap().size());
+        QCOMPARE(late->ReferenceBitmap().pixel(5, 5), ready->ReferenceBitmap().pixel(5, 5));
+        QCOMPARE(late->ReferenceFit(), ready->ReferenceFit());
+        QCOMPARE(lateReference->size(), FindControl<ScaledImageView>(ready.get(), "sImage")->size());
+        QCOMPARE(late->FieldSize(), QSize(800, 600));
+        QCOMPARE(late->FieldBitmap().size(), ready->FieldBitmap().size());
+        QCOMPARE(lateView->size(), FindControl<ScaledImageView>(ready.get(), "Image")->size());
+        QCOMPARE(late->FieldMicronsPerPixel(), ready->FieldMicronsPerPixel());
+        QCOMPARE(late->CurrentScaleState().reason, ready->CurrentScaleState().reason);
+        QCOMPARE(FindControl<QLabel>(late.get(), "ImInfo")->text(), FindControl<QLabel>(ready.get(), "ImInfo")->text());
+        QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
+        ready->close();
+        late->close();
+    }
+
+    // The editing dialogs are built at their first use, once, with their wiring.
+    void dialogsAreBuiltAtTheirFirstUse()
+    {
+        QTemporaryDir dir;
+        ScriptedPrompter prompter;
+        auto form = StartMainForm(dir.path(), prompter);
+        QVERIFY(form->findChildren<QDialog *>().isEmpty());
+        TStandartDialog *standart = form->Dialogs().Standart;
+        QVERIFY(standart && standart->parent() == form.get());
+        QCOMPARE(form->Dialogs().Standart, standart);
+        QCOMPARE(form->findChildren<TStandartDialog *>().size(), 1);
+        QCOMPARE(form->findChildren<TSetupReport *>().size(), 1);
+        QCOMPARE(&form->SetupReport(), form->Dialogs().SetupReport);
         form->close();
     }
 

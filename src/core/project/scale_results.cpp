@@ -40,9 +40,11 @@ ScaleResults ComputeScaleResultsOf(const FieldContainer &fields, const StandardC
     r.labels.reserve(n);
     r.values.reserve(size_t(n));
     r.cellTexts.reserve(n);
+    r.counts.reserve(size_t(n));
     for (int j = 0; j < n; ++j) {
         const float count = j < int(counts.size()) ? counts[size_t(j)] : 0.0f;
         r.labels << standard.GetImageName(s, j);
+        r.counts.push_back(int(count));
         if (percent) {
             const float y = count * 100.0f / float(total);
             r.values.push_back(y);

@@ -18,6 +18,7 @@ struct ScaleResults {
     int total = 0;            // fields whose value denotes one of the scale's reference images
     QStringList labels;       // reference image names, in scale order
     std::vector<float> values; // bar heights: percentages of total, or counts
+    std::vector<int> counts;   // fields per reference image, whatever the bars show
     QStringList cellTexts;    // the "Значение" column: "0.0" pattern for percentages, whole counts otherwise
 };
 

@@ -1,4 +1,5 @@
 #include "workspace/workspace.h"
+#include "diagnostics/startup_trace.h"
 #include "measure/length_unit.h"
 
 #include "formats/atomic_file.h"
@@ -49,9 +50,12 @@ void Workspace::Start()
 {
     m_standard.SetFolder(m_paths.StencilFolder);
     listStandards();
+    StartupMark("workspace: standards listed");
     loadScales();
+    StartupMark("workspace: scales");
     if (StandardCount() > 0)
         ChooseStandard(0);
+    StartupMark("workspace: standard chosen");
 }
 
 void Workspace::OpenStartProject(const QString &argument)

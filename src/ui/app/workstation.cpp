@@ -1,5 +1,6 @@
 // The start sequence of the workstation, shared by the program and its start-up benchmark.
 #include "app/workstation.h"
+#include "diagnostics/startup_trace.h"
 
 #include "app/gradix_application.h"
 #include "app/qt_translations.h"
@@ -18,8 +19,10 @@ namespace gradix {
 int RunWorkstation(GradixApplication &app, VideoSource *videoSource, std::shared_ptr<ScannerBackend> scanner)
 {
     installQtTranslations(app);
+    StartupMark("translations");
     try {
         TStartForm splash;
+        StartupMark("splash built");
         splash.show();
         // Map and paint the splash before the long start sequence, which does not return to
         // the event loop.
@@ -28,12 +31,15 @@ int RunWorkstation(GradixApplication &app, VideoSource *videoSource, std::shared
         do
             app.processEvents(QEventLoop::AllEvents, 20);
         while (!(splash.windowHandle() && splash.windowHandle()->isExposed()) && waited.elapsed() < 500);
+        StartupMark("splash shown");
         splash.SetProgress(10);
 
         QtPrompter prompter(&splash);
         const QString folder = WorkingFolder();
         auto form = std::make_unique<TMainForm>(
-            folder, app.arguments().mid(1), prompter, [&splash](int percent) { splash.SetProgress(percent); });
+            folder, app.arguments().mid(1), prompter,
+            TMainForm::StartUp{[&splash](int percent) { splash.SetProgress(percent); }, true});
+        StartupMark("main form built");
         prompter.setParentWidget(form.get());
         if (videoSource)
             form->SetVideoSource(*videoSource);
@@ -45,6 +51,7 @@ int RunWorkstation(GradixApplication &app, VideoSource *videoSource, std::shared
         splash.close();
 
         form->ShowAtStart();
+        StartupMark("main form shown");
 
         // A termination request closes the window like the operator would, so its close
         // sequence writes the workspace.

@@ -94,6 +94,8 @@ void TCupMaster::BuildControls()
     auto *scaleGrid = new QGridLayout(scale);
     m_comboView = named(new QComboBox(scale), QStringLiteral("ComboView"), QStringLiteral("Просмотра,  %"));
     m_comboSave = named(new QComboBox(scale), QStringLiteral("ComboSave"), QStringLiteral("Сохранения, %"));
+    for (QComboBox *list : {m_deviceBox, m_videoSizeBox, m_crossBox, m_videoStandBox, m_comboView, m_comboSave})
+        NameList(list, list->accessibleName());
     m_comboView->addItems(ScaleItems);
     m_comboSave->addItems(ScaleItems);
     scaleGrid->addWidget(new QLabel(QStringLiteral("Просмотра,  %"), scale), 0, 0);

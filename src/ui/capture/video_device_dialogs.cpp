@@ -71,6 +71,7 @@ TVideoStreamDialog::TVideoStreamDialog(QWidget *parent) : QDialog(parent)
     auto *form = new QFormLayout;
     m_size = new QComboBox(this);
     NameControl(m_size, QStringLiteral("StreamSizeBox"), QStringLiteral("Размер кадра"));
+    NameList(m_size, m_size->accessibleName());
     m_format = valueLabel(this, QStringLiteral("StreamFormat"));
     m_rate = valueLabel(this, QStringLiteral("StreamRate"));
     form->addRow(QStringLiteral("Размер кадра:"), m_size);
@@ -102,8 +103,10 @@ TVideoModeDialog::TVideoModeDialog(QWidget *parent) : QDialog(parent)
     auto *form = new QFormLayout;
     m_input = new QComboBox(this);
     NameControl(m_input, QStringLiteral("ModeInputBox"), QStringLiteral("Источник видеосигнала"));
+    NameList(m_input, m_input->accessibleName());
     m_standard = new QComboBox(this);
     NameControl(m_standard, QStringLiteral("ModeStandardBox"), QStringLiteral("Стандарт ТВ сигнала"));
+    NameList(m_standard, m_standard->accessibleName());
     form->addRow(QStringLiteral("Вход:"), m_input);
     form->addRow(QStringLiteral("Стандарт ТВ сигнала:"), m_standard);
     auto *layout = new QVBoxLayout(this);

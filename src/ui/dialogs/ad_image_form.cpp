@@ -69,8 +69,9 @@ TAdImageForm::TAdImageForm(QWidget *parent)
     m_down->setArrowType(Qt::DownArrow);
     m_down->setGeometry(222, 146, 20, 139);
 
-    m_panelRef = new QLabel(QStringLiteral("НЕТ ИЗОБРАЖЕНИЯ"), main);
+    m_panelRef = new QLabel(main);
     NameControl(m_panelRef, QStringLiteral("PanelRef"), QStringLiteral("Изображение эталона"));
+    ShowLabelValue(m_panelRef, QStringLiteral("НЕТ ИЗОБРАЖЕНИЯ"));
     m_panelRef->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_panelRef->setAlignment(Qt::AlignCenter);
     QFont caption = m_panelRef->font();
@@ -115,8 +116,8 @@ void TAdImageForm::SetStore(StandardContainer *store, Prompter *prompter)
 
 void TAdImageForm::SetTitles(const QString &standardTitle, const QString &scaleTitle)
 {
-    m_stand->setText(standardTitle);
-    m_scale->setText(scaleTitle);
+    ShowLabelValue(m_stand, standardTitle);
+    ShowLabelValue(m_scale, scaleTitle);
 }
 
 void TAdImageForm::FormShow()
@@ -274,13 +275,17 @@ void TAdImageForm::ShowImage(const QString &path)
     m_sImage->setPixmap(QPixmap::fromImage(scaled));
     m_sImage->setGeometry((PanelSize - fitted.width) / 2, (PanelSize - fitted.height) / 2, fitted.width, fitted.height);
     m_sImage->show();
+    // The caption lies hidden under the picture: the panel tells which reference it shows.
+    const QString shown = QStringLiteral("Эталон %1").arg(QFileInfo(path).completeBaseName());
+    m_panelRef->setAccessibleDescription(shown);
+    m_sImage->setAccessibleDescription(shown);
 }
 
 void TAdImageForm::ClearImage()
 {
     m_sImage->clear();
     m_sImage->hide();
-    m_panelRef->setText(QStringLiteral("НЕТ ИЗОБРАЖЕНИЯ"));
+    ShowLabelValue(m_panelRef, QStringLiteral("НЕТ ИЗОБРАЖЕНИЯ"));
 }
 
 bool RunReferenceImages(TAdImageForm &form, StandardContainer &store, Prompter &prompter,

@@ -23,6 +23,18 @@ void NameControl(QWidget *widget, const QString &objectName, const QString &acce
     widget->setAccessibleName(accessibleName);
 }
 
+void ShowLabelValue(QLabel *label, const QString &value)
+{
+    label->setText(value);
+    label->setAccessibleDescription(value);
+}
+
+void NameList(QComboBox *list, const QString &what)
+{
+    list->setAccessibleName(what);
+    list->setAccessibleDescription(what);
+}
+
 QLabel *PlaceLabel(QWidget *parent, const QString &caption, int x, int y, bool bold)
 {
     auto *label = new QLabel(caption, parent);
@@ -33,9 +45,11 @@ QLabel *PlaceLabel(QWidget *parent, const QString &caption, int x, int y, bool b
     return label;
 }
 
-QComboBox *MakeUnitCombo(QWidget *parent)
+QComboBox *MakeUnitCombo(QWidget *parent, const QString &what)
 {
     auto *combo = new QComboBox(parent);
+    combo->setObjectName(QStringLiteral("ComboRaz"));
+    NameList(combo, what);
     combo->addItems(UnitLabels());
     combo->setEditable(false);
     return combo;

@@ -27,8 +27,9 @@ TKalkMastDialog::TKalkMastDialog(QWidget *parent)
 
     auto *screenCaption = new QLabel(QStringLiteral("Экранный размер:"), this);
     grid->addWidget(screenCaption, 0, 0);
-    m_scrSz = new QLabel(QStringLiteral("0"), this);
+    m_scrSz = new QLabel(this);
     NameControl(m_scrSz, QStringLiteral("ScrSz"), QStringLiteral("Экранный размер"));
+    ShowLabelValue(m_scrSz, QStringLiteral("0"));
     m_scrSz->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_scrSz->setMinimumWidth(90);
     grid->addWidget(m_scrSz, 0, 1);
@@ -39,8 +40,7 @@ TKalkMastDialog::TKalkMastDialog(QWidget *parent)
     NameControl(m_fsz, QStringLiteral("FSz"), QStringLiteral("Физический размер"));
     m_fsz->setFixedWidth(90);
     grid->addWidget(m_fsz, 1, 1);
-    m_comboRaz = MakeUnitCombo(this);
-    NameControl(m_comboRaz, QStringLiteral("ComboRaz"), QStringLiteral("Единица длины"));
+    m_comboRaz = MakeUnitCombo(this, QStringLiteral("Единица физического размера"));
     SelectUnit(m_comboRaz, LengthUnit::Micrometre);
     grid->addWidget(m_comboRaz, 1, 2);
 
@@ -61,7 +61,7 @@ TKalkMastDialog::TKalkMastDialog(QWidget *parent)
 
 void TKalkMastDialog::SetValues(const KalkMastValues &values)
 {
-    m_scrSz->setText(values.ScreenLength);
+    ShowLabelValue(m_scrSz, values.ScreenLength);
     m_fsz->setText(values.Length);
     SelectUnit(m_comboRaz, values.Unit);
 }

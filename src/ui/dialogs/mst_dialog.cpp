@@ -42,8 +42,7 @@ TMstDialog::TMstDialog(QWidget *parent)
     NameControl(m_editMst, QStringLiteral("EditMst"), QStringLiteral("Размер пикселя"));
     m_editMst->setFixedWidth(90);
     line->addWidget(m_editMst);
-    m_comboRaz = MakeUnitCombo(this);
-    NameControl(m_comboRaz, QStringLiteral("ComboRaz"), QStringLiteral("Единица длины"));
+    m_comboRaz = MakeUnitCombo(this, QStringLiteral("Единица размера пикселя"));
     SelectUnit(m_comboRaz, LengthUnit::Micrometre);
     line->addWidget(m_comboRaz);
     grid->addLayout(line, 0, 0);

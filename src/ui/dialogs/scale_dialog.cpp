@@ -45,8 +45,9 @@ TScaleDialog::TScaleDialog(QWidget *parent)
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setGeometry(4, 92, 438, 36);
     PlaceLabel(panel, QStringLiteral("Масштаб:"), 8, 10);
-    m_mastLabel = new QLabel(QStringLiteral("1:1 пикс"), panel);
+    m_mastLabel = new QLabel(panel);
     NameControl(m_mastLabel, QStringLiteral("MastLabel"), QStringLiteral("Масштаб эталона"));
+    ShowLabelValue(m_mastLabel, QStringLiteral("1:1 пикс"));
     m_mastLabel->setGeometry(80, 10, 250, 16);
     m_setMButton = new QPushButton(QStringLiteral("Определить"), panel);
     NameControl(m_setMButton, QStringLiteral("SetMButton"), QStringLiteral("Определить"));
@@ -67,7 +68,7 @@ void TScaleDialog::SetMstDialog(TMstDialog *dialog, Prompter *prompter, ShowDial
 
 void TScaleDialog::ShowPixelSize(int decimals)
 {
-    m_mastLabel->setText(QStringLiteral("1:") + FormatPixelSize(m_pixelSize, decimals) + QLatin1Char(' ') + UnitLabel(m_unit));
+    ShowLabelValue(m_mastLabel, QStringLiteral("1:") + FormatPixelSize(m_pixelSize, decimals) + QLatin1Char(' ') + UnitLabel(m_unit));
 }
 
 void TScaleDialog::SetScaleValues(const QString &name, const QString &title, float pixelSize, LengthUnit unit, int magnification)

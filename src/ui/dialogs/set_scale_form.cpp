@@ -30,8 +30,7 @@ TSetScaleForm::TSetScaleForm(QWidget *parent)
     NameControl(m_editMst, QStringLiteral("EditMst"), QStringLiteral("Цена деления шкалы"));
     m_editMst->setFixedWidth(90);
     grid->addWidget(m_editMst, 0, 1);
-    m_comboRaz = MakeUnitCombo(this);
-    NameControl(m_comboRaz, QStringLiteral("ComboRaz"), QStringLiteral("Единица длины"));
+    m_comboRaz = MakeUnitCombo(this, QStringLiteral("Единица цены деления"));
     SelectUnit(m_comboRaz, LengthUnit::Micrometre);
     grid->addWidget(m_comboRaz, 0, 2);
 

@@ -1,5 +1,6 @@
 #include "mainwindow/main_form.h"
 #include "gradix_version.h"
+#include "diagnostics/startup_trace.h"
 #include "mainwindow/main_form_metrics.h"
 #include "dialogs/dialog_set.h"
 #include "editing/magnification_scale_editor.h"
@@ -46,10 +47,10 @@ namespace gradix {
 using namespace main_form_metrics;
 
 TMainForm::TMainForm(const QString &programFolder, const QStringList &arguments, Prompter &prompter,
-                     std::function<void(int)> splashProgress, QWidget *parent)
+                     StartUp startUp, QWidget *parent)
     : QMainWindow(parent),
       m_prompter(prompter),
-      m_splashProgress(std::move(splashProgress)),
+      m_startUp(std::move(startUp)),
       m_arguments(arguments),
       m_workspace(new Workspace(WorkspacePaths::ForFolder(programFolder), prompter, WorkspaceMode::Workstation, this)),
       m_fieldModel(new FieldListModel(*m_workspace, this)),
@@ -64,19 +65,24 @@ TMainForm::TMainForm(const QString &programFolder, const QStringList &arguments,
     resize(1039, 664);
     move(0, 0);
 
+    StartupMark("form: models");
     BuildToolBar();
+    StartupMark("form: tool bar");
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("ClientArea"));
     setCentralWidget(central);
     BuildImagePanel();
+    StartupMark("form: image panel");
     BuildAnalizMode();
+    StartupMark("form: pages");
     ConnectHandlers();
     BuildGradingKeys();
     BuildMenuBar();
     BuildStatusBar();
+    StartupMark("form: menus, status bar");
     connect(m_fieldPictures.get(), &FieldPictureSource::sharperPicture, this, &TMainForm::TakeSharperField);
     ConnectWorkspace();
-    CreateDialogs();
+    StartupMark("form: connected");
     ReadWindowSettings();
 
     FormCreate();
@@ -104,15 +110,19 @@ TMainForm::~TMainForm()
 void TMainForm::FormCreate()
 {
     auto progress = [this](int value) {
-        if (m_splashProgress)
-            m_splashProgress(value);
+        if (m_startUp.progress)
+            m_startUp.progress(value);
     };
     progress(40);
     CreateWorkingFolders(m_workspace->Paths());
+    StartupMark("create: folders");
     LayoutPanels();
+    StartupMark("create: layout");
     m_workspace->Start();
+    StartupMark("create: workspace started");
     progress(45);
     m_workspace->OpenStartProject(m_arguments.value(0));
+    StartupMark("create: project opened");
     // The field controls follow the project, also when it was refused and nothing changed.
     ShowFields();
     progress(50);
@@ -175,6 +185,7 @@ void TMainForm::paintEvent(QPaintEvent *event)
     QMainWindow::paintEvent(event);
     if (m_firstPaintDone)
         return;
+    StartupMark("form: first paint");
     m_firstPaintDone = true;
     // The window paints before its widgets: what waited runs once they are all done.
     QTimer::singleShot(0, this, [this] {
@@ -205,9 +216,13 @@ void TMainForm::ScheduleFormResize()
 
 void TMainForm::FormResize()
 {
+    StartupMark("resize: begin");
     LayoutPanels();
+    StartupMark("resize: layout");
     DrawReference(true);
+    StartupMark("resize: reference drawn");
     DrawField(true);
+    StartupMark("resize: field drawn");
 }
 
 void TMainForm::LayoutPanels()

@@ -74,6 +74,17 @@ struct ScaleResults;
 // What a drag over the field view does: pan the views, or draw a line and measure it.
 enum class ToolMode { Pointer, Line };
 
+// How the program's start drives the main window's start sequence.
+struct MainFormStartUp {
+    // The splash's progress (percent) between the steps.
+    std::function<void(int)> progress;
+    // The reference and the field pictures of the views are not decoded on the way to
+    // the window's first paint: the reference is decoded in the background meanwhile,
+    // and both are shown once that paint is through. Otherwise (a window built and
+    // looked at without being shown) they are there when the constructor returns.
+    bool picturesAfterFirstPaint = false;
+};
+
 // The main window of the workstation: widgets and wiring over one Workspace, which holds
 // the standards, the project, the magnification scales, the scale-bar settings and what
 // is chosen among them. The window keeps only what it draws (the decoded pictures, their
@@ -81,10 +92,12 @@ enum class ToolMode { Pointer, Line };
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
+    using StartUp = MainFormStartUp;
+
     // `programFolder` is the working folder (with or without a trailing '/'); `arguments`
     // are the command-line arguments after the program name. Runs the start sequence.
     TMainForm(const QString &programFolder, const QStringList &arguments, Prompter &prompter,
-              std::function<void(int)> splashProgress = {}, QWidget *parent = nullptr);
+              StartUp startUp = {}, QWidget *parent = nullptr);
     ~TMainForm() override;
 
     // The workspace the window shows; every change of the project goes through it.
@@ -184,8 +197,8 @@ public:
     Prompter &Prompts() { return m_prompter; }
 
     // --- dialogs ---
-    // The editing dialogs, created with the window and reused.
-    DialogSet &Dialogs() { return *m_dialogs; }
+    // The editing dialogs, created at their first use and reused.
+    DialogSet &Dialogs();
     // How each dialog is shown; an empty entry keeps the one in use. The workstation runs
     // each dialog's own event loop; tests answer the showings in its place.
     struct DialogShows {
@@ -348,6 +361,8 @@ private:
 
     // standard and scale editing
     void CreateDialogs();
+    StandardEditor &StandardEditing();
+    MagnificationScaleEditor &ScaleEditing();
     void AddStdButClick();
     void EditStdButClick();
     void DelStdButClick();
@@ -359,7 +374,7 @@ private:
 
     Prompter &m_prompter;
     ShowDialog<TAboutDlg> m_showAbout;
-    std::function<void(int)> m_splashProgress;
+    StartUp m_startUp;
     QStringList m_arguments;
     Workspace *m_workspace = nullptr;
     FieldListModel *m_fieldModel = nullptr;
@@ -392,6 +407,20 @@ private:
     QString m_referenceBitmapPath;
     qint64 m_referenceBitmapSize = -1;
     QDateTime m_referenceBitmapModified;
+    // The reference decoded ahead on the way to the first paint (StartUp), with the
+    // file's size and time when it was started: taken only while they are unchanged.
+    // The decode shares nothing with the window, which need not wait for it.
+    struct ReferenceAhead {
+        QString path;
+        qint64 size = -1;
+        QDateTime modified;
+        QFuture<std::pair<QImage, QString>> decode; // the picture, or why there is none
+    };
+    std::optional<ReferenceAhead> m_referenceAhead;
+    // The views' pictures wait for the first paint (StartUp::picturesAfterFirstPaint).
+    bool PicturesWait() const { return m_startUp.picturesAfterFirstPaint && !m_firstPaintDone; }
+    void ShowPicturesAfterFirstPaint();
+    bool m_picturesAwaited = false;
     float m_zoomFactor = 1.0f;
     float m_referenceFit = 1.0f;
     double m_fieldMicronsPerPixel = 1.0;

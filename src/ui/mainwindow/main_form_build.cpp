@@ -71,11 +71,14 @@ QTableView *MakeGrid(QWidget *parent, const QString &name, QAbstractItemModel *m
     return grid;
 }
 
-QPushButton *MakeButton(QWidget *parent, const QString &name, const QString &caption, const QString &tip = {})
+// `spoken` tells the button apart from one of the same caption on its page ("Добавить"
+// under the standards and under the scales); it is shown as the tool tip as well.
+QPushButton *MakeButton(QWidget *parent, const QString &name, const QString &caption, const QString &tip = {},
+                        const QString &spoken = {})
 {
     auto *button = new QPushButton(caption, parent);
     button->setObjectName(name);
-    button->setAccessibleName(caption);
+    button->setAccessibleName(spoken.isEmpty() ? caption : spoken);
     if (!tip.isEmpty())
         button->setToolTip(tip);
     return button;
@@ -115,11 +118,12 @@ void TMainForm::BuildToolBar()
         m_toolBar->addWidget(button);
         return button;
     };
-    auto combo = [this](const QString &name, const QString &tip, int width) {
+    // A list's tool tip asks for a choice; its accessible name says what it holds.
+    auto combo = [this](const QString &name, const QString &tip, const QString &what, int width) {
         auto *box = new QComboBox(m_toolBar);
         box->setObjectName(name);
         box->setToolTip(tip);
-        box->setAccessibleName(tip);
+        NameList(box, what);
         box->setFixedWidth(width);
         box->setEditable(false);
         m_toolBar->addWidget(box);
@@ -182,9 +186,11 @@ void TMainForm::BuildToolBar()
     m_addScale = tool(QStringLiteral("AddScale"), QStringLiteral("addscale"), QStringLiteral("Добавить масштаб"));
     m_editScale = tool(QStringLiteral("EditScale"), QStringLiteral("editscale"), QStringLiteral("Изменить масштаб"));
     m_remScale = tool(QStringLiteral("RemScale"), QStringLiteral("remscale"), QStringLiteral("Удалить масштаб"));
-    m_mastList = combo(QStringLiteral("MastList"), QStringLiteral("Выбор масштаба"), 230);
+    m_mastList = combo(QStringLiteral("MastList"), QStringLiteral("Выбор масштаба"),
+                       QStringLiteral("Масштаб изображений поля"), 230);
     m_mastList->setMaxVisibleItems(30);
-    m_comboDiop = combo(QStringLiteral("ComboDiop"), QStringLiteral("Выбор увеличения"), 70);
+    m_comboDiop = combo(QStringLiteral("ComboDiop"), QStringLiteral("Выбор увеличения"),
+                        QStringLiteral("Увеличение поля и эталона"), 70);
     m_comboDiop->addItems(ZoomItemTexts());
     m_comboDiop->setCurrentIndex(DefaultZoomItem);
     m_toolBar->addSeparator();
@@ -273,9 +279,12 @@ void TMainForm::BuildStandardsPage()
     upperLayout->addWidget(m_satdList, 1);
     upperLayout->addStretch(0);
     auto *upperBar = new QHBoxLayout;
-    m_addStdBut = MakeButton(upper, QStringLiteral("AddStdBut"), QStringLiteral("Добавить"));
-    m_editStdBut = MakeButton(upper, QStringLiteral("EditStdBut"), QStringLiteral("Редактировать"));
-    m_delStdBut = MakeButton(upper, QStringLiteral("DelStdBut"), QStringLiteral("Удалить"));
+    m_addStdBut = MakeButton(upper, QStringLiteral("AddStdBut"), QStringLiteral("Добавить"),
+                             QStringLiteral("Добавить стандарт"), QStringLiteral("Добавить стандарт"));
+    m_editStdBut = MakeButton(upper, QStringLiteral("EditStdBut"), QStringLiteral("Редактировать"),
+                              QStringLiteral("Редактировать стандарт"), QStringLiteral("Редактировать стандарт"));
+    m_delStdBut = MakeButton(upper, QStringLiteral("DelStdBut"), QStringLiteral("Удалить"),
+                             QStringLiteral("Удалить стандарт"), QStringLiteral("Удалить стандарт"));
     upperBar->addWidget(m_addStdBut);
     upperBar->addWidget(m_editStdBut);
     upperBar->addWidget(m_delStdBut);
@@ -297,10 +306,15 @@ void TMainForm::BuildStandardsPage()
     lowerLayout->addWidget(m_scalList, 1);
     lowerLayout->addStretch(0);
     auto *lowerBar = new QHBoxLayout;
-    m_addScalBut = MakeButton(lower, QStringLiteral("AddScalBut"), QStringLiteral("Добавить"));
-    m_editScalBut = MakeButton(lower, QStringLiteral("EditScalBut"), QStringLiteral("Редактировать"));
-    m_remScalBut = MakeButton(lower, QStringLiteral("RemScalBut"), QStringLiteral("Удалить"));
-    m_setImageButton = MakeButton(lower, QStringLiteral("SetImageButton"), QStringLiteral("Изображения"));
+    m_addScalBut = MakeButton(lower, QStringLiteral("AddScalBut"), QStringLiteral("Добавить"),
+                              QStringLiteral("Добавить шкалу"), QStringLiteral("Добавить шкалу"));
+    m_editScalBut = MakeButton(lower, QStringLiteral("EditScalBut"), QStringLiteral("Редактировать"),
+                               QStringLiteral("Редактировать шкалу"), QStringLiteral("Редактировать шкалу"));
+    m_remScalBut = MakeButton(lower, QStringLiteral("RemScalBut"), QStringLiteral("Удалить"),
+                              QStringLiteral("Удалить шкалу"), QStringLiteral("Удалить шкалу"));
+    m_setImageButton = MakeButton(lower, QStringLiteral("SetImageButton"), QStringLiteral("Изображения"),
+                                  QStringLiteral("Эталонные изображения шкалы"),
+                                  QStringLiteral("Эталонные изображения шкалы"));
     lowerBar->addWidget(m_addScalBut);
     lowerBar->addWidget(m_editScalBut);
     lowerBar->addWidget(m_remScalBut);
@@ -352,7 +366,7 @@ void TMainForm::BuildReferencePage()
     choiceRow->setSpacing(7);
     m_imageList = new QComboBox(m_referenceGroup);
     m_imageList->setObjectName(QStringLiteral("ImageList"));
-    m_imageList->setAccessibleName(QStringLiteral("Эталон"));
+    NameList(m_imageList, QStringLiteral("Эталон для сравнения"));
     m_imageList->setEditable(false);
     m_imageList->setMaxVisibleItems(20);
     m_setBall = MakeButton(m_referenceGroup, QStringLiteral("SetBall"), QStringLiteral("Назначить"),

@@ -15,6 +15,27 @@
 
 namespace gradix {
 
+// Built at their first use, not on the way to the window's first paint; once built they
+// are kept, so their controls keep their values from showing to showing.
+DialogSet &TMainForm::Dialogs()
+{
+    if (!m_dialogs)
+        CreateDialogs();
+    return *m_dialogs;
+}
+
+StandardEditor &TMainForm::StandardEditing()
+{
+    Dialogs();
+    return *m_standardEditor;
+}
+
+MagnificationScaleEditor &TMainForm::ScaleEditing()
+{
+    Dialogs();
+    return *m_scaleEditor;
+}
+
 void TMainForm::CreateDialogs()
 {
     m_dialogs = std::make_unique<DialogSet>(this, m_prompter);
@@ -22,25 +43,30 @@ void TMainForm::CreateDialogs()
                                                         *m_dialogs->Scale);
     m_scaleEditor = std::make_unique<MagnificationScaleEditor>(
         m_workspace->MagnificationScales(), m_workspace->Paths().ScalesPath, m_prompter, *m_dialogs->Mst);
-    m_showAdImage = ExecDialog<TAdImageForm>();
-    m_showSetScale = ExecDialog<TSetScaleForm>();
+    m_dialogs->AdImage->SetDialogFolders(&m_dialogFolders);
+    m_dialogs->Mst->SetDialogFolders(&m_dialogFolders);
+    if (!m_showAdImage)
+        m_showAdImage = ExecDialog<TAdImageForm>();
+    if (!m_showSetScale)
+        m_showSetScale = ExecDialog<TSetScaleForm>();
 }
 
 void TMainForm::SetDialogShows(const DialogShows &shows)
 {
+    Dialogs();
     if (shows.Standart)
-        m_standardEditor->SetShowStandartDialog(shows.Standart);
+        StandardEditing().SetShowStandartDialog(shows.Standart);
     if (shows.Scale)
-        m_standardEditor->SetShowScaleDialog(shows.Scale);
+        StandardEditing().SetShowScaleDialog(shows.Scale);
     if (shows.Mst) {
         // "Определить" of the scale dialog and the tool bar's scale buttons show one dialog.
-        m_scaleEditor->SetShowDialog(shows.Mst);
-        m_dialogs->Scale->SetMstDialog(m_dialogs->Mst, &m_prompter, shows.Mst);
+        ScaleEditing().SetShowDialog(shows.Mst);
+        Dialogs().Scale->SetMstDialog(Dialogs().Mst, &m_prompter, shows.Mst);
     }
     if (shows.KalibWin)
-        m_dialogs->Mst->SetCalibration(&m_prompter, m_dialogs->KalibWin, shows.KalibWin);
+        Dialogs().Mst->SetCalibration(&m_prompter, Dialogs().KalibWin, shows.KalibWin);
     if (shows.KalkMast)
-        m_dialogs->KalibWin->SetMeasureDialog(m_dialogs->KalkMast, &m_prompter, shows.KalkMast);
+        Dialogs().KalibWin->SetMeasureDialog(Dialogs().KalkMast, &m_prompter, shows.KalkMast);
     if (shows.AdImage)
         m_showAdImage = shows.AdImage;
     if (shows.SetScale)
@@ -59,38 +85,38 @@ QStringList TMainForm::ListedStandardNames() const
 
 void TMainForm::AddStdButClick()
 {
-    if (m_standardEditor->AddStandard(ListedStandardNames()) == EditResult::StandardAdded)
+    if (StandardEditing().AddStandard(ListedStandardNames()) == EditResult::StandardAdded)
         m_workspace->StandardAdded();
 }
 
 void TMainForm::EditStdButClick()
 {
     const QString previousName = m_workspace->Standard().GetStandardName();
-    if (m_standardEditor->EditStandard(ListedStandardNames()) == EditResult::StandardEdited)
+    if (StandardEditing().EditStandard(ListedStandardNames()) == EditResult::StandardEdited)
         m_workspace->StandardEdited(previousName);
 }
 
 void TMainForm::DelStdButClick()
 {
-    if (m_standardEditor->DeleteStandard() == EditResult::StandardDeleted)
+    if (StandardEditing().DeleteStandard() == EditResult::StandardDeleted)
         m_workspace->RelistStandards();
 }
 
 void TMainForm::AddScalButClick()
 {
-    if (m_standardEditor->AddScale() == EditResult::ScaleAdded)
+    if (StandardEditing().AddScale() == EditResult::ScaleAdded)
         m_workspace->StandardContentChanged();
 }
 
 void TMainForm::EditScalButClick()
 {
-    if (m_standardEditor->EditScale(m_workspace->StandardLoaded()) == EditResult::ScaleEdited)
+    if (StandardEditing().EditScale(m_workspace->StandardLoaded()) == EditResult::ScaleEdited)
         m_workspace->StandardContentChanged();
 }
 
 void TMainForm::RemScalButClick()
 {
-    if (m_standardEditor->RemoveScale() == EditResult::ScaleDeleted)
+    if (StandardEditing().RemoveScale() == EditResult::ScaleDeleted)
         m_workspace->StandardContentChanged();
 }
 
@@ -101,7 +127,7 @@ void TMainForm::SetImageButtonClick()
     const QString standardTitle =
         row >= 0 && row < m_workspace->StandardCount() ? m_workspace->StandardList()[size_t(row)].Title : QString();
     const QString scaleTitle = standard.Scale(standard.GetCurrentScaleIndex()).Title;
-    if (RunReferenceImages(*m_dialogs->AdImage, standard, m_prompter, standardTitle, scaleTitle, m_showAdImage))
+    if (RunReferenceImages(*Dialogs().AdImage, standard, m_prompter, standardTitle, scaleTitle, m_showAdImage))
         m_workspace->StandardContentChanged();
 }
 
@@ -109,19 +135,19 @@ void TMainForm::SetImageButtonClick()
 
 void TMainForm::AddScaleClick()
 {
-    if (const std::optional<int> item = m_scaleEditor->AddScaleClick(m_workspace->MagnificationItem()))
+    if (const std::optional<int> item = ScaleEditing().AddScaleClick(m_workspace->MagnificationItem()))
         m_workspace->MagnificationScalesEdited(*item);
 }
 
 void TMainForm::EditScaleClick()
 {
-    if (const std::optional<int> item = m_scaleEditor->EditScaleClick(m_workspace->MagnificationItem()))
+    if (const std::optional<int> item = ScaleEditing().EditScaleClick(m_workspace->MagnificationItem()))
         m_workspace->MagnificationScalesEdited(*item);
 }
 
 void TMainForm::RemScaleClick()
 {
-    if (const std::optional<int> item = m_scaleEditor->RemScaleClick(m_workspace->MagnificationItem()))
+    if (const std::optional<int> item = ScaleEditing().RemScaleClick(m_workspace->MagnificationItem()))
         m_workspace->MagnificationScalesEdited(*item);
 }
 

@@ -79,6 +79,10 @@ bool TMainForm::ShowFieldFile(const QString &path)
 {
     // The previous picture (tens of megabytes for a camera field at its own size) is given
     // back off the UI thread, once the view and the held pictures have let go of it.
+    if (PicturesWait()) {
+        ShowPicturesAfterFirstPaint();
+        return QFileInfo(path).isFile();
+    }
     QImage previous = m_fieldBitmap;
     const QFileInfo info(path);
     const bool exists = info.isFile();

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
+#include <tuple>
 #include <algorithm>
 #include <QComboBox>
 #include <QFileInfo>
@@ -33,8 +35,28 @@ void TMainForm::ShowReferenceFile(const QString &path)
         DrawField(false);
         return;
     }
+    if (PicturesWait()) {
+        // Decoded meanwhile in the background, shown once the window has painted.
+        // A decode for another file, no longer wanted, ends on its own: it shares nothing.
+        if (!m_referenceAhead || m_referenceAhead->path != path) {
+            m_referenceAhead = ReferenceAhead{path, info.size(), info.lastModified(), QtConcurrent::run(&m_glyphPool, [path] {
+                QString error;
+                QImage picture = LoadImageFile(path, &error);
+                return std::pair<QImage, QString>(std::move(picture), std::move(error));
+            })};
+        }
+        ShowPicturesAfterFirstPaint();
+        return;
+    }
     QString error;
-    QImage picture = LoadImageFile(path, &error);
+    QImage picture;
+    if (m_referenceAhead && m_referenceAhead->path == path && m_referenceAhead->size == info.size()
+        && m_referenceAhead->modified == info.lastModified()) {
+        std::tie(picture, error) = m_referenceAhead->decode.takeResult();
+    } else {
+        picture = LoadImageFile(path, &error);
+    }
+    m_referenceAhead.reset();
     if (picture.isNull()) {
         if (error.isEmpty())
             error = QStringLiteral("Файл %1 не является изображением.").arg(quotedFileName(path));
@@ -50,6 +72,19 @@ void TMainForm::ShowReferenceFile(const QString &path)
     m_referenceShown = true;
     DrawReference(true);
     DrawField(false);
+}
+
+void TMainForm::ShowPicturesAfterFirstPaint()
+{
+    if (std::exchange(m_picturesAwaited, true))
+        return;
+    AfterFirstPaint([this] {
+        m_picturesAwaited = false;
+        // The reference first: the field is drawn at its length per pixel.
+        ShowChosenReference();
+        if (m_workspace->FieldCount() > 0)
+            ShowFieldFile(m_workspace->CurrentFieldPath());
+    });
 }
 
 void TMainForm::DrawReference(bool centre)

@@ -187,7 +187,7 @@ void TMainForm::N5Click()
 
 void TMainForm::N6Click()
 {
-    if (!RunSetScaleForm(*m_dialogs->SetScale, m_workspace->ScaleBar(), m_prompter, m_showSetScale))
+    if (!RunSetScaleForm(*Dialogs().SetScale, m_workspace->ScaleBar(), m_prompter, m_showSetScale))
         return;
     SaveScaleBarSettings();
     DrawField(false);

@@ -28,7 +28,7 @@ constexpr int kProgressDelayMs = 300;
 
 TSetupReport &TMainForm::SetupReport()
 {
-    return *m_dialogs->SetupReport;
+    return *Dialogs().SetupReport;
 }
 
 ReportTask &TMainForm::Reports()

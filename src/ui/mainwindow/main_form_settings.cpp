@@ -2,9 +2,6 @@
 // the page shown, the standards page's splitter, the measuring tool, the recent projects
 // and the last folder of each file dialog. The file is read once, before the start
 // sequence; a damaged or missing file gives the defaults and never stops the start.
-#include "dialogs/ad_image_form.h"
-#include "dialogs/dialog_set.h"
-#include "dialogs/mst_dialog.h"
 #include "mainwindow/main_form.h"
 #include <QFile>
 #include <QScreen>
@@ -36,8 +33,6 @@ void TMainForm::ReadWindowSettings()
     }
     m_dialogFolders.SetStorePath(path);
     FillRecentMenu();
-    m_dialogs->AdImage->SetDialogFolders(&m_dialogFolders);
-    m_dialogs->Mst->SetDialogFolders(&m_dialogFolders);
 }
 
 void TMainForm::ApplyWindowLayout()

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include "project/scale_results.h"
+#include "workspace/workspace_commands.h"
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -103,6 +104,7 @@ void ResultsPanel::buildHistogram()
     m_histogram = named(new QChartView(m_chart, this), QStringLiteral("Gistogram"), QStringLiteral("Гистограмма"));
     m_histogram->setRenderHint(QPainter::Antialiasing);
     m_histogram->setBackgroundBrush(Qt::white);
+    m_histogram->setAccessibleDescription(Summary(ScaleResults(), false));
     m_histogram->setRubberBand(QChartView::RectangleRubberBand); // zoom by dragging, right click zooms out
     m_histogram->hide();
 }
@@ -219,6 +221,7 @@ void ResultsPanel::ShowResults(const ScaleResults &results)
     const bool show = results.hasImages && results.show;
     m_statTable->setVisible(show);
     m_histogram->setVisible(show);
+    m_histogram->setAccessibleDescription(Summary(results, percent()));
     if (!show)
         return;
 
@@ -252,6 +255,21 @@ void ResultsPanel::ShowResults(const ScaleResults &results)
         m_statTable->setItem(j, 0, new QTableWidgetItem(results.labels[j]));
         m_statTable->setItem(j, 1, new QTableWidgetItem(results.cellTexts.value(j)));
     }
+}
+
+QString ResultsPanel::Summary(const ScaleResults &results, bool percent)
+{
+    if (!results.hasImages || !results.show)
+        return QStringLiteral("Гистограмма: нет оценённых полей");
+    QStringList bars;
+    for (int j = 0; j < results.labels.size(); ++j) {
+        QString bar = results.labels[j] + QStringLiteral(" — ")
+                      + FieldCountText(j < int(results.counts.size()) ? results.counts[size_t(j)] : 0);
+        if (percent && j < results.cellTexts.size())
+            bar += QStringLiteral(" (%1 %)").arg(results.cellTexts[j]);
+        bars << bar;
+    }
+    return QStringLiteral("Гистограмма «%1»: %2").arg(results.title, bars.join(QStringLiteral(", ")));
 }
 
 void ResultsPanel::layoutTo(int histogramHeight, int pageClientWidth)

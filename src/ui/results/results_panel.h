@@ -56,6 +56,10 @@ public:
     QPushButton *loadButton() const { return m_loadButton; }
     QPushButton *exportButton() const { return m_exportButton; }
 
+    // What the histogram shows, for screen readers: "Гистограмма «<scale>»: Б1 — 2 поля
+    // (50,0 %), Б2 — 1 поле (25,0 %), …", the percentages only when the bars show them.
+    static QString Summary(const ScaleResults &results, bool percent);
+
     // Axis labels must be distinct for a category axis; repeated names get trailing spaces
     // so that every bar keeps its own label.
     static QStringList DistinctCategories(const QStringList &labels);

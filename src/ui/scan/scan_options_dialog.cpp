@@ -1,5 +1,7 @@
 #include "scan/scan_options_dialog.h"
 
+#include "dialogs/dialog_support.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -17,7 +19,7 @@ QComboBox *listBox(const QString &name, const QString &accessible, const QString
 {
     auto *box = new QComboBox(parent);
     box->setObjectName(name);
-    box->setAccessibleName(accessible);
+    NameList(box, accessible);
     for (const QString &value : values) box->addItem(label(value), value);
     box->setCurrentIndex(std::max(0, box->findData(current)));
     return box;
@@ -77,7 +79,7 @@ ScanOptionsDialog::ScanOptionsDialog(const ScanOptionChoices &choices, const Sca
     if (!choices.resolutions.isEmpty()) {
         m_resolutionList = new QComboBox(this);
         m_resolutionList->setObjectName(QStringLiteral("ScanResolution"));
-        m_resolutionList->setAccessibleName(QStringLiteral("Разрешение"));
+        NameList(m_resolutionList, QStringLiteral("Разрешение"));
         for (int dpi : choices.resolutions) m_resolutionList->addItem(QStringLiteral("%1 dpi").arg(dpi), dpi);
         m_resolutionList->setCurrentIndex(std::max(0, m_resolutionList->findData(initial.resolution)));
         form->addRow(QStringLiteral("Разрешение:"), m_resolutionList);
