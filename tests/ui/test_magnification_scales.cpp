@@ -529,6 +529,53 @@ private slots:
         Segment(b.window, {200, 300}, {1700, 1100});
         b.VerifyDone();
     }
+
+    // The keys draw the segment through the mouse's handlers: the same length as the drag
+    // between the same points; Esc drops it, and a second Esc closes the window.
+    void theKeysDrawTheSegmentTheMouseDraws()
+    {
+        CalibrationBench b;
+        b.window.resize(400, 300);
+        b.window.SetPicture(QImage(2000, 1500, QImage::Format_RGB32));
+        QWidget *image = b.window.ImageControl();
+        QCOMPARE(image->focusPolicy(), Qt::StrongFocus);
+        QVERIFY(DialogControl<QPushButton>(&b.mst, "Button3")->toolTip().contains(QStringLiteral("Enter — измерить")));
+
+        QTest::keyClick(image, Qt::Key_Space);
+        QVERIFY(b.window.Drawing());
+        const QPoint start = b.window.StartPoint();
+        QCOMPARE(b.window.EndPoint(), start);
+        for (int i = 0; i < 50; ++i)
+            QTest::keyClick(image, Qt::Key_Right, Qt::ShiftModifier);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(image, Qt::Key_Down);
+        const QPoint end = start + QPoint(500, 3);
+        QCOMPARE(b.window.EndPoint(), end);
+        QString byKeys;
+        b.measureScript.cancel([&](TKalkMastDialog &k) { byKeys = DialogControl<QLabel>(&k, "ScrSz")->text(); });
+        QTest::keyClick(image, Qt::Key_Return);
+        QVERIFY(!b.window.Drawing());
+        QCOMPARE(byKeys, QStringLiteral("500,0"));
+
+        QString byMouse;
+        b.measureScript.cancel([&](TKalkMastDialog &k) { byMouse = DialogControl<QLabel>(&k, "ScrSz")->text(); });
+        Segment(b.window, start, end);
+        QCOMPARE(byMouse, byKeys);
+
+        // Esc drops a segment without asking for its length; the window stays.
+        b.window.show();
+        QTest::keyClick(image, Qt::Key_Return);
+        QCOMPARE(b.window.StartPoint(), end); // where the last keyboard segment ended
+        QTest::keyClick(image, Qt::Key_Left, Qt::ShiftModifier);
+        QTest::keyClick(image, Qt::Key_Escape);
+        QVERIFY(!b.window.Drawing());
+        QVERIFY(b.window.isVisible());
+        QCOMPARE(b.measureScript.shown(), 2);
+        QTest::keyClick(image, Qt::Key_Escape);
+        QVERIFY(!b.window.isVisible());
+        QCOMPARE(b.window.result(), int(QDialog::Rejected));
+        b.VerifyDone();
+    }
 };
 
 QTEST_MAIN(MagnificationScalesTest)

@@ -431,6 +431,123 @@ private slots:
         QVERIFY(!FieldImageView(*form)->HasOverlay());
         form->close();
     }
+
+    // The keys draw the line through the mouse's handlers: the same length as the drag
+    // between the same points, at any zoom and with the fit to the window, while the
+    // «Эталоны» page's own keys (Enter assigns, the arrows choose) wait.
+    void keysDrawTheLineTheMouseDraws_data()
+    {
+        QTest::addColumn<int>("magnificationItem");
+        QTest::addColumn<int>("zoomItem");
+        QTest::addColumn<bool>("fitted");
+        QTest::addColumn<QString>("text");
+        // 50 view pixels: × 1.0 × (0.5 / 1.0) / (zoom × fit 0.5)
+        QTest::newRow("0.5 мкм, x(1/2)") << 1 << 2 << false << QStringLiteral("Измеренная длина 100.0 мкм");
+        QTest::newRow("0.5 мкм, x(2/1)") << 1 << 6 << false << QStringLiteral("Измеренная длина  25.0 мкм");
+        QTest::newRow("no scale, x(2/1)") << 0 << 6 << false << QStringLiteral("Измеренная длина  50.0 пикс");
+        QTest::newRow("0.5 мкм, fitted to the window") << 1 << 3 << true << QString();
+    }
+    void keysDrawTheLineTheMouseDraws()
+    {
+        QFETCH(int, magnificationItem);
+        QFETCH(int, zoomItem);
+        QFETCH(bool, fitted);
+        QFETCH(QString, text);
+        MeasureFolder w(QSize(1600, 1200), 3);
+        ScriptedPrompter prompter;
+        auto form = StartMainForm(w.path(), prompter);
+        prompter.expectOpenFiles(w.fields);
+        ClickControl(form.get(), "AddButton");
+        form->Space().ChooseField(0);
+        MakeReferenceFitOneHalf(*form);
+        ChooseListItem(form.get(), "MastList", magnificationItem);
+        ChooseListItem(form.get(), "ComboDiop", zoomItem);
+        if (fitted)
+            FindControl<QAction>(form.get(), "FitToWindowAction")->trigger();
+        FindControl<QTabWidget>(form.get(), "AnalizMode")->setCurrentIndex(1);
+        const auto currentReference = [&form] {
+            int scale = 0, image = 0;
+            form->Space().Standard().GetCurrentIndices(scale, image);
+            return image;
+        };
+        const int reference = currentReference();
+        ClickControl(form.get(), "ToolButtonLine");
+        ScaledImageView *view = FieldImageView(*form);
+        QCOMPARE(view->focusPolicy(), Qt::StrongFocus);
+        QVERIFY(FindControl<QToolButton>(form.get(), "ToolButtonLine")->toolTip().contains(QStringLiteral("Esc — отмена")));
+        const QImage before = Shown(*form);
+
+        // Enter starts at the middle of what is in view; a cross marks the end the keys move.
+        QTest::keyClick(view, Qt::Key_Return);
+        const QPoint start = view->visibleRegion().boundingRect().intersected(view->rect()).center();
+        QCOMPARE(view->MarkLine(), std::optional<QLine>(QLine(start, start)));
+        QCOMPARE(Shown(*form).pixelColor(start + QPoint(5, 0)), Red);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(view, Qt::Key_Right);
+        QTest::keyClick(view, Qt::Key_Left);
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
+        const QPoint end = start + QPoint(30, 40);
+        QCOMPARE(view->MarkLine(), std::optional<QLine>(QLine(start, end)));
+        prompter.expectPlain(text, QStringLiteral("Результат"));
+        QTest::keyClick(view, Qt::Key_Return);
+        QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
+        QCOMPARE(prompter.calls().back().kind, ScriptedPrompter::Kind::Plain);
+        const QString byKeys = prompter.calls().back().text;
+        if (!text.isEmpty())
+            QCOMPARE(byKeys, text);
+        QVERIFY(!view->MarkLine());
+        QCOMPARE(Shown(*form), before);
+
+        prompter.expectPlain(byKeys, QStringLiteral("Результат"));
+        Drag(*form, start, end);
+        QCOMPARE(prompter.calls().back().text, byKeys);
+
+        // The page's keys did nothing meanwhile: no field graded, the same field and reference.
+        QCOMPARE(form->Space().ValueTexts(), QStringList({"-", "-", "-"}));
+        QCOMPARE(form->Space().CurrentField(), 0);
+        QCOMPARE(currentReference(), reference);
+        QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
+        form->close();
+    }
+
+    void escLeavesNothingDrawn()
+    {
+        MeasureFolder w;
+        ScriptedPrompter prompter;
+        auto form = StartMainForm(w.path(), prompter);
+        prompter.expectOpenFiles(w.fields);
+        ClickControl(form.get(), "AddButton");
+        ChooseListItem(form.get(), "MastList", 1);
+        ClickControl(form.get(), "ToolButtonLine");
+        ScaledImageView *view = FieldImageView(*form);
+        const QImage before = Shown(*form);
+        const size_t calls = prompter.calls().size();
+        QTest::keyClick(view, Qt::Key_Space);
+        QTest::keyClick(view, Qt::Key_Up, Qt::ShiftModifier);
+        QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
+        QVERIFY(view->MarkLine());
+        QVERIFY(Shown(*form) != before);
+        QTest::keyClick(view, Qt::Key_Escape);
+        QVERIFY(!view->MarkLine());
+        QCOMPARE(Shown(*form), before);
+        // Nothing was measured, and a release now finds no line to measure.
+        form->ImageMouseUp(Qt::LeftButton, {}, {10, 10});
+        QCOMPARE(prompter.calls().size(), calls);
+
+        // A segment begun by the keys goes with its tool, and the keys draw no more.
+        QTest::keyClick(view, Qt::Key_Return);
+        QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+        QVERIFY(view->MarkLine());
+        ClickControl(form.get(), "ToolButtonPointer");
+        QVERIFY(!view->MarkLine());
+        QTest::keyClick(view, Qt::Key_Return);
+        QVERIFY(!view->MarkLine());
+        QCOMPARE(prompter.calls().size(), calls);
+        QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
+        form->close();
+    }
 };
 
 int main(int argc, char **argv)

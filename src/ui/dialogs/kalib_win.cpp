@@ -1,10 +1,12 @@
 #include "dialogs/kalib_win.h"
 
 #include "dialogs/kalk_mast_dialog.h"
+#include "measure/keyboard_segment.h"
 #include "measure/length_unit.h"
 #include "prompter.h"
 
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,16 +20,22 @@
 namespace gradix {
 
 // The image control of the calibration window: the picture at one control pixel per
-// picture pixel, with the segment being drawn painted over it.
+// picture pixel, with the segment being drawn painted over it. The keys draw the segment
+// as the mouse does (KeyboardSegment), through the window's mouse handlers.
 class CalibrationImage : public QWidget {
 public:
-    explicit CalibrationImage(TKalibWin *window)
-        : QWidget(nullptr), m_window(window)
+    explicit CalibrationImage(TKalibWin *window, QScrollArea *scrollBox)
+        : QWidget(nullptr), m_window(window), m_scrollBox(scrollBox)
     {
         setObjectName(QStringLiteral("Image"));
         setAccessibleName(QStringLiteral("Изображение для калибровки"));
+        setAccessibleDescription(KeyboardSegment::KeysHelp());
         setCursor(Qt::CrossCursor);
+        setFocusPolicy(Qt::StrongFocus);
     }
+
+    // A new picture: a segment begun by the keys on the last one is forgotten.
+    void forgetKeys() { m_keys.Reset(); }
 
     void setPicture(const QImage &picture)
     {
@@ -44,10 +52,56 @@ protected:
         if (m_window->Drawing()) {
             painter.setPen(QPen(QColor(255, 0, 0), 1, Qt::SolidLine));
             painter.drawLine(m_window->StartPoint(), m_window->EndPoint());
+            if (m_keys.Drawing()) {
+                // The keys move this end; a segment just started has no length to see.
+                const QPoint end = m_window->EndPoint();
+                painter.drawLine(end - QPoint(6, 0), end + QPoint(6, 0));
+                painter.drawLine(end - QPoint(0, 6), end + QPoint(0, 6));
+            }
         }
+    }
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (m_keys.Takes(key->key(), key->modifiers())) {
+                event->accept();
+                return true;
+            }
+        }
+        return QWidget::event(event);
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const QRect visible = visibleRegion().boundingRect().intersected(rect());
+        const KeyboardSegment::Action action =
+            m_keys.Key(event->key(), event->modifiers(), rect(), (visible.isEmpty() ? rect() : visible).center());
+        switch (action.step) {
+        case KeyboardSegment::Step::None:
+            // Esc with no segment closes the window, as its close box does.
+            QWidget::keyPressEvent(event);
+            return;
+        case KeyboardSegment::Step::Start:
+            m_scrollBox->ensureVisible(action.point.x(), action.point.y(), 12, 12);
+            m_window->ImageMouseDown(Qt::LeftButton, action.point);
+            break;
+        case KeyboardSegment::Step::Move:
+            m_scrollBox->ensureVisible(action.point.x(), action.point.y(), 12, 12);
+            m_window->ImageMouseMove(action.point);
+            break;
+        case KeyboardSegment::Step::Finish:
+            m_window->ImageMouseUp(action.point);
+            break;
+        case KeyboardSegment::Step::Cancel:
+            m_window->CancelDrawing();
+            break;
+        }
+        update();
+        event->accept();
     }
     void mousePressEvent(QMouseEvent *event) override
     {
+        m_keys.Reset();
         m_window->ImageMouseDown(event->button(), pixelOf(event));
     }
     void mouseMoveEvent(QMouseEvent *event) override { m_window->ImageMouseMove(pixelOf(event)); }
@@ -61,7 +115,9 @@ private:
     }
 
     TKalibWin *m_window;
+    QScrollArea *m_scrollBox;
     QImage m_picture;
+    KeyboardSegment m_keys;
 };
 
 TKalibWin::TKalibWin(QWidget *parent)
@@ -79,7 +135,7 @@ TKalibWin::TKalibWin(QWidget *parent)
     NameControl(m_scrollBox, QStringLiteral("ScrollBox1"), QStringLiteral("Изображение"));
     m_scrollBox->setWidgetResizable(false);
     m_scrollBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_image = new CalibrationImage(this);
+    m_image = new CalibrationImage(this, m_scrollBox);
     m_scrollBox->setWidget(m_image);
     layout->addWidget(m_scrollBox);
 }
@@ -95,7 +151,10 @@ void TKalibWin::SetPicture(const QImage &picture)
 {
     m_picture = picture;
     m_drawing = false;
+    m_image->forgetKeys();
     m_image->setPicture(picture);
+    // The keys draw on the picture from the start.
+    m_image->setFocus(Qt::OtherFocusReason);
     m_scrollBox->horizontalScrollBar()->setValue(0);
     m_scrollBox->verticalScrollBar()->setValue(0);
 }
@@ -104,6 +163,17 @@ void TKalibWin::ImageMouseDown(Qt::MouseButton, const QPoint &point)
 {
     m_drawing = true;
     m_start = m_end = point;
+    m_image->update();
+}
+
+QWidget *TKalibWin::ImageControl() const
+{
+    return m_image;
+}
+
+void TKalibWin::CancelDrawing()
+{
+    m_drawing = false;
     m_image->update();
 }
 

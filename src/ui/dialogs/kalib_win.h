@@ -37,6 +37,10 @@ public:
     void ImageMouseDown(Qt::MouseButton button, const QPoint &point);
     void ImageMouseMove(const QPoint &point);
     void ImageMouseUp(const QPoint &point);
+    // Esc while the segment is drawn from the keyboard: nothing is measured.
+    void CancelDrawing();
+    // The image control, which takes the keys that draw the segment.
+    QWidget *ImageControl() const;
 
     bool Drawing() const { return m_drawing; }
     QPoint StartPoint() const { return m_start; }

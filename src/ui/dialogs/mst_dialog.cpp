@@ -4,6 +4,7 @@
 #include "dialogs/kalk_mast_dialog.h"
 #include "formats/atomic_file.h"
 #include "formats/image_io.h"
+#include "measure/keyboard_segment.h"
 #include "measure/length_unit.h"
 #include "prompter.h"
 #include "workspace/window_memory.h"
@@ -56,6 +57,8 @@ TMstDialog::TMstDialog(QWidget *parent)
     m_button3 = new QPushButton(QStringLiteral("Калибр"), this);
     NameControl(m_button3, QStringLiteral("Button3"), QStringLiteral("Калибр"));
     m_button3->setAutoDefault(false);
+    m_button3->setToolTip(QStringLiteral("Калибровка по отрезку известной длины на снимке.\n")
+                          + KeyboardSegment::KeysHelp());
     buttons->addStretch();
     buttons->addWidget(m_button1);
     buttons->addWidget(m_button2);

@@ -218,6 +218,8 @@ public:
     void ImageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint &point);
     void ImageMouseMove(Qt::KeyboardModifiers shift, const QPoint &point);
     void ImageMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint &point);
+    // Esc while the line is drawn from the keyboard: nothing is measured or left drawn.
+    void ImageDrawingCancelled();
     void sImageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint &point);
     void sImageMouseMove(Qt::KeyboardModifiers shift, const QPoint &point);
     void sImageMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint &point);

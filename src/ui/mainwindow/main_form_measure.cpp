@@ -34,6 +34,9 @@ void TMainForm::ConnectMeasureHandlers()
             [this](Qt::MouseButtons, Qt::KeyboardModifiers m, const QPoint &p) { ImageMouseMove(m, p); });
     connect(m_image, &ScaledImageView::mouseReleased, this,
             [this](Qt::MouseButton b, Qt::KeyboardModifiers m, const QPoint &p) { ImageMouseUp(b, m, p); });
+    connect(m_image, &ScaledImageView::drawingCancelled, this, [this] { ImageDrawingCancelled(); });
+    // The line is drawn from the keyboard too, through the same handlers.
+    m_toolButtonLine->setToolTip(m_toolButtonLine->toolTip() + QLatin1Char('\n') + KeyboardSegment::KeysHelp());
     connect(m_sImage, &ScaledImageView::mousePressed, this,
             [this](Qt::MouseButton b, Qt::KeyboardModifiers m, const QPoint &p) { sImageMouseDown(b, m, p); });
     connect(m_sImage, &ScaledImageView::mouseMoved, this,
@@ -60,10 +63,16 @@ void TMainForm::ToolButtonLineClick()
     m_analizMode->hide();
     LayoutPanels();
     DrawField(true);
+    // The field view takes the keys that draw the line.
+    m_image->SetKeyboardDrawing(true);
+    m_image->setFocus(Qt::OtherFocusReason);
 }
 
 void TMainForm::ToolButtonPointerClick()
 {
+    // A line being drawn is dropped with its tool.
+    ImageDrawingCancelled();
+    m_image->SetKeyboardDrawing(false);
     m_toolMode = ToolMode::Pointer;
     m_toolButtonPointer->setChecked(true);
     m_analizMode->show();
@@ -133,6 +142,14 @@ void TMainForm::ImageMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, const QPoin
     m_image->SetMarkLine(QLine(m_fieldStart, m_fieldEnd));
     m_prompter.plain(measured.text, QStringLiteral("Результат"));
     DrawField(false);
+}
+
+void TMainForm::ImageDrawingCancelled()
+{
+    if (!m_fieldPressed || m_toolMode != ToolMode::Line)
+        return;
+    m_fieldPressed = false;
+    m_image->SetMarkLine(std::nullopt);
 }
 
 // ---------------------------------------------------------------- reference view mouse

@@ -1,5 +1,7 @@
 #include "mainwindow/scaled_image_view.h"
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
@@ -37,12 +39,17 @@ void ScaledImageView::SetOverlay(Overlay overlay)
     update();
 }
 
+// The arms of the cross that marks the end a keyboard segment moves.
+constexpr int kEndMarkArm = 6;
+
 QRect ScaledImageView::MarkLineBounds() const
 {
     if (!m_markLine)
         return QRect();
-    // The pen is two pixels wide: a margin of a few pixels covers its ends and corners.
-    return QRect(m_markLine->p1(), m_markLine->p2()).normalized().adjusted(-3, -3, 3, 3);
+    // The pen is two pixels wide: a margin of a few pixels covers its ends and corners,
+    // and the cross at the end.
+    const int margin = kEndMarkArm + 3;
+    return QRect(m_markLine->p1(), m_markLine->p2()).normalized().adjusted(-margin, -margin, margin, margin);
 }
 
 void ScaledImageView::SetMarkLine(const std::optional<QLine> &line)
@@ -64,6 +71,13 @@ void ScaledImageView::PaintMarks(QPainter &painter, const QRect &area) const
         painter.setClipRect(area);
         painter.setPen(QPen(QColor(255, 0, 0), 2, Qt::SolidLine, Qt::FlatCap));
         painter.drawLine(*m_markLine);
+        if (m_keys.Drawing()) {
+            // The keys move this end; a segment just started has no length to see.
+            const QPoint end = m_markLine->p2();
+            painter.setPen(QPen(QColor(255, 0, 0), 1));
+            painter.drawLine(end - QPoint(kEndMarkArm, 0), end + QPoint(kEndMarkArm, 0));
+            painter.drawLine(end - QPoint(0, kEndMarkArm), end + QPoint(0, kEndMarkArm));
+        }
         painter.restore();
     }
 }
@@ -172,8 +186,71 @@ static QPoint PixelAt(const QMouseEvent *event)
     return QPoint(int(std::floor(p.x())), int(std::floor(p.y())));
 }
 
+void ScaledImageView::SetKeyboardDrawing(bool on)
+{
+    m_keyboardDrawing = on;
+    m_keys.Reset();
+    setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void ScaledImageView::ScrollIntoView(const QPoint &point)
+{
+    QWidget *viewport = parentWidget();
+    if (auto *area = qobject_cast<QScrollArea *>(viewport ? viewport->parentWidget() : nullptr))
+        area->ensureVisible(point.x(), point.y(), 2 * kEndMarkArm, 2 * kEndMarkArm);
+}
+
+bool ScaledImageView::event(QEvent *event)
+{
+    // The window's own keys (Enter assigns, the arrows choose on the «Эталоны» page) wait
+    // while the view draws with them.
+    if (event->type() == QEvent::ShortcutOverride && m_keyboardDrawing) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (m_keys.Takes(key->key(), key->modifiers())) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void ScaledImageView::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_keyboardDrawing) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const QRect visible = VisibleArea().intersected(rect());
+    const KeyboardSegment::Action action =
+        m_keys.Key(event->key(), event->modifiers(), rect(), (visible.isEmpty() ? rect() : visible).center());
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    switch (action.step) {
+    case KeyboardSegment::Step::None:
+        QWidget::keyPressEvent(event);
+        return;
+    case KeyboardSegment::Step::Start:
+        ScrollIntoView(action.point);
+        emit mousePressed(Qt::LeftButton, modifiers, action.point);
+        break;
+    case KeyboardSegment::Step::Move:
+        ScrollIntoView(action.point);
+        emit mouseMoved(Qt::LeftButton, modifiers, action.point);
+        break;
+    case KeyboardSegment::Step::Finish:
+        emit mouseReleased(Qt::LeftButton, modifiers, action.point);
+        break;
+    case KeyboardSegment::Step::Cancel:
+        emit drawingCancelled();
+        break;
+    }
+    // The end's cross comes and goes with the segment.
+    update(MarkLineBounds());
+    event->accept();
+}
+
 void ScaledImageView::mousePressEvent(QMouseEvent *event)
 {
+    m_keys.Reset();
     emit mousePressed(event->button(), event->modifiers(), PixelAt(event));
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "measure/keyboard_segment.h"
 #include <QImage>
 #include <QLine>
 #include <QWidget>
@@ -35,6 +36,13 @@ public:
     void SetMarkLine(const std::optional<QLine> &line);
     const std::optional<QLine> &MarkLine() const { return m_markLine; }
 
+    // With keyboard drawing on, the view takes the focus (Tab or a click) and its keys draw
+    // a segment (KeyboardSegment): they give the same mousePressed, mouseMoved and
+    // mouseReleased a drag gives, with the left button, and drawingCancelled for Esc.
+    void SetKeyboardDrawing(bool on);
+    bool KeyboardDrawing() const { return m_keyboardDrawing; }
+    bool DrawingByKeys() const { return m_keys.Drawing(); }
+
     // The stretched picture of `area` (in control pixels) as the view draws it, with the
     // overlay and the line.
     QImage RenderArea(const QRect &area);
@@ -43,6 +51,8 @@ signals:
     void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &point);
     void mouseMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, const QPoint &point);
     void mouseReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &point);
+    // Esc while a segment was being drawn from the keyboard.
+    void drawingCancelled();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -50,6 +60,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // Draws the overlay and the line of `area` (control pixels) through `painter`, whose
@@ -57,6 +69,7 @@ private:
     void PaintMarks(QPainter &painter, const QRect &area) const;
     QRect MarkLineBounds() const;
     QRect VisibleArea() const;
+    void ScrollIntoView(const QPoint &point);
     bool TileCovers(const QRect &area) const;
     void MakeTile(const QRect &wanted);
     void InvalidateTile();
@@ -64,6 +77,8 @@ private:
     QImage m_picture;
     Overlay m_overlay;
     std::optional<QLine> m_markLine;
+    bool m_keyboardDrawing = false;
+    KeyboardSegment m_keys;
     QImage m_tile;     // the stretched picture of m_tileRect
     QRect m_tileRect;  // in control pixels
     QSize m_tileTarget; // the control's size the tile was made for
