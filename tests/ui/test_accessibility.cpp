@@ -5,11 +5,14 @@
 #include "scripted_prompter.h"
 #include "workspace_fixture.h"
 
+#include "dialogs/about_dialog.h"
 #include "dialogs/ad_image_form.h"
 #include "dialogs/dialog_set.h"
 #include "dialogs/kalk_mast_dialog.h"
 #include "dialogs/mst_dialog.h"
 #include "dialogs/scale_dialog.h"
+#include "dialogs/setup_report.h"
+#include "dialogs/standart_dialog.h"
 #include "dialogs/set_scale_form.h"
 #include "mainwindow/main_form.h"
 #include "project/scale_results.h"
@@ -37,10 +40,11 @@ QString AccessibleText(QWidget *widget, QAccessible::Text kind)
     return face ? face->text(kind) : QString();
 }
 
+// Lists, buttons, edits and spin boxes, and whatever else the Tab key reaches.
 bool IsNamedKind(QWidget *w)
 {
     return qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w)
-           || qobject_cast<QAbstractSpinBox *>(w);
+           || qobject_cast<QAbstractSpinBox *>(w) || (w->focusPolicy() & Qt::TabFocus);
 }
 
 // The controls of `root` in view, with what a screen reader announces for each.
@@ -66,8 +70,11 @@ bool SaysWhatItHolds(QComboBox *list, const QString &what)
 
 QString Describe(QWidget *w)
 {
-    return QStringLiteral("%1 «%2» (%3)").arg(w->objectName(), AccessibleText(w, QAccessible::Name),
-                                                QString::fromLatin1(w->metaObject()->className()));
+    QString text = QStringLiteral("%1 «%2» (%3)").arg(w->objectName(), AccessibleText(w, QAccessible::Name),
+                                                        QString::fromLatin1(w->metaObject()->className()));
+    if (QWidget *parent = w->parentWidget())
+        text += QStringLiteral(" in %1 (%2)").arg(parent->objectName(), QString::fromLatin1(parent->metaObject()->className()));
+    return text;
 }
 
 // Every control in view is named, and no two buttons in view share a name.
@@ -95,7 +102,8 @@ private slots:
     {
         QTest::addColumn<QString>("surface");
         for (const char *surface : {"Стандарты", "Эталоны", "Данные", "Масштаб", "Вычисление масштаба",
-                                    "Размерная линейка", "Настройка шкалы", "Эталоны шкалы"})
+                                    "Размерная линейка", "Настройка шкалы", "Эталоны шкалы", "Параметры стандарта",
+                                    "Настройка отчёта", "Калибровка масштаба", "О программе", "Линейное измерение"})
             QTest::newRow(surface) << QString::fromUtf8(surface);
     }
     void everyControlInViewIsNamedOnce()
@@ -111,6 +119,10 @@ private slots:
 
         QWidget *root = nullptr;
         const DialogSet &dialogs = form->Dialogs();
+        if (surface == QStringLiteral("Линейное измерение")) {
+            ClickControl(form.get(), "ToolButtonLine");
+            root = form.get();
+        }
         for (int page = 0; page < pages->count(); ++page)
             if (pages->tabText(page) == surface) {
                 pages->setCurrentIndex(page);
@@ -126,6 +138,17 @@ private slots:
             root = dialogs.Scale;
         else if (surface == QStringLiteral("Эталоны шкалы"))
             root = dialogs.AdImage;
+        else if (surface == QStringLiteral("Параметры стандарта"))
+            root = dialogs.Standart;
+        else if (surface == QStringLiteral("Настройка отчёта"))
+            root = dialogs.SetupReport;
+        else if (surface == QStringLiteral("Калибровка масштаба"))
+            root = dialogs.KalibWin;
+        std::unique_ptr<TAboutDlg> about;
+        if (surface == QStringLiteral("О программе")) {
+            about = std::make_unique<TAboutDlg>(folder.dir.path(), prompter, form.get());
+            root = about.get();
+        }
         QVERIFY(root);
         root->show();
         QCoreApplication::processEvents();

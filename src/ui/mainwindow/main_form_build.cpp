@@ -227,6 +227,7 @@ void TMainForm::BuildImagePanel()
     m_scrollImage->setBackgroundRole(QPalette::Dark);
     m_image = new ScaledImageView;
     m_image->setObjectName(QStringLiteral("Image"));
+    m_image->setAccessibleName(QStringLiteral("Изображение поля"));
     m_image->resize(0, 0);
     m_scrollImage->setWidget(m_image);
 
@@ -344,6 +345,7 @@ void TMainForm::BuildReferencePage()
     m_referencePanel->setBackgroundRole(QPalette::Dark);
     m_sImage = new ScaledImageView;
     m_sImage->setObjectName(QStringLiteral("sImage"));
+    m_sImage->setAccessibleName(QStringLiteral("Эталонное изображение"));
     m_sImage->resize(0, 0);
     m_referencePanel->setWidget(m_sImage);
     layout->addWidget(m_referencePanel, 1);

@@ -65,6 +65,7 @@ void TMainForm::ToolButtonLineClick()
     DrawField(true);
     // The field view takes the keys that draw the line.
     m_image->SetKeyboardDrawing(true);
+    m_image->setAccessibleDescription(KeyboardSegment::KeysHelp());
     m_image->setFocus(Qt::OtherFocusReason);
 }
 
@@ -73,6 +74,7 @@ void TMainForm::ToolButtonPointerClick()
     // A line being drawn is dropped with its tool.
     ImageDrawingCancelled();
     m_image->SetKeyboardDrawing(false);
+    m_image->setAccessibleDescription(QString());
     m_toolMode = ToolMode::Pointer;
     m_toolButtonPointer->setChecked(true);
     m_analizMode->show();

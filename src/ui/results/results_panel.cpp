@@ -104,7 +104,9 @@ void ResultsPanel::buildHistogram()
     m_histogram = named(new QChartView(m_chart, this), QStringLiteral("Gistogram"), QStringLiteral("Гистограмма"));
     m_histogram->setRenderHint(QPainter::Antialiasing);
     m_histogram->setBackgroundBrush(Qt::white);
-    m_histogram->setAccessibleDescription(Summary(ScaleResults(), false));
+    // The chart's drawing surface takes the focus too: it is named as the chart.
+    m_histogram->viewport()->setAccessibleName(m_histogram->accessibleName());
+    describeHistogram(Summary(ScaleResults(), false));
     m_histogram->setRubberBand(QChartView::RectangleRubberBand); // zoom by dragging, right click zooms out
     m_histogram->hide();
 }
@@ -221,7 +223,7 @@ void ResultsPanel::ShowResults(const ScaleResults &results)
     const bool show = results.hasImages && results.show;
     m_statTable->setVisible(show);
     m_histogram->setVisible(show);
-    m_histogram->setAccessibleDescription(Summary(results, percent()));
+    describeHistogram(Summary(results, percent()));
     if (!show)
         return;
 
@@ -255,6 +257,12 @@ void ResultsPanel::ShowResults(const ScaleResults &results)
         m_statTable->setItem(j, 0, new QTableWidgetItem(results.labels[j]));
         m_statTable->setItem(j, 1, new QTableWidgetItem(results.cellTexts.value(j)));
     }
+}
+
+void ResultsPanel::describeHistogram(const QString &summary)
+{
+    m_histogram->setAccessibleDescription(summary);
+    m_histogram->viewport()->setAccessibleDescription(summary);
 }
 
 QString ResultsPanel::Summary(const ScaleResults &results, bool percent)

@@ -77,6 +77,7 @@ private:
     void buildHistogram();
     void buildStatPanel();
     void MarkersClick(bool checked);
+    void describeHistogram(const QString &summary);
 
     QChartView *m_histogram = nullptr;
     QChart *m_chart = nullptr;
