@@ -62,10 +62,23 @@ void ScaledImageView::SetMarkLine(const std::optional<QLine> &line)
     update(before.united(MarkLineBounds()));
 }
 
+bool ScaledImageView::ShowsFocusFrame() const
+{
+    return m_keyboardDrawing && hasFocus();
+}
+
 void ScaledImageView::PaintMarks(QPainter &painter, const QRect &area) const
 {
     if (m_overlay)
         m_overlay(painter, size(), area);
+    if (ShowsFocusFrame()) {
+        painter.save();
+        painter.setClipRect(area);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2, Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(VisibleArea()).adjusted(1, 1, -1, -1));
+        painter.restore();
+    }
     if (m_markLine) {
         painter.save();
         painter.setClipRect(area);
@@ -191,6 +204,7 @@ void ScaledImageView::SetKeyboardDrawing(bool on)
     m_keyboardDrawing = on;
     m_keys.Reset();
     setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
+    update(VisibleArea());
 }
 
 void ScaledImageView::ScrollIntoView(const QPoint &point)
@@ -212,6 +226,28 @@ bool ScaledImageView::event(QEvent *event)
         }
     }
     return QWidget::event(event);
+}
+
+void ScaledImageView::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    if (m_keyboardDrawing)
+        update(VisibleArea());
+}
+
+void ScaledImageView::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    if (m_keyboardDrawing)
+        update(VisibleArea());
+}
+
+void ScaledImageView::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    // Scrolling moves what was drawn, the frame too: it is drawn again round the new part in view.
+    if (ShowsFocusFrame())
+        update(VisibleArea());
 }
 
 void ScaledImageView::keyPressEvent(QKeyEvent *event)

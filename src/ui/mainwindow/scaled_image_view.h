@@ -62,12 +62,17 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     // Draws the overlay and the line of `area` (control pixels) through `painter`, whose
     // origin is the control's.
     void PaintMarks(QPainter &painter, const QRect &area) const;
     QRect MarkLineBounds() const;
+    // While the keys draw on the view and it has the focus, a frame round the part in view.
+    bool ShowsFocusFrame() const;
     QRect VisibleArea() const;
     void ScrollIntoView(const QPoint &point);
     bool TileCovers(const QRect &area) const;
