@@ -10,7 +10,6 @@
 #include "qt_prompter.h"
 #include "workspace/working_folder.h"
 #include <QElapsedTimer>
-#include <QScreen>
 #include <QWindow>
 #include <exception>
 #include <memory>
@@ -51,11 +50,7 @@ int RunWorkstation(GradixApplication &app, VideoSource *videoSource, std::shared
         splash.hide();
         splash.close();
 
-        // Without a window manager (a bare X server) maximising does nothing: fill the
-        // screen's available area first so the window looks the same there.
-        if (const QScreen *screen = form->screen())
-            form->setGeometry(screen->availableGeometry());
-        form->showMaximized();
+        form->ShowAtStart();
         StartupMark("main form shown");
 
         // A termination request closes the window like the operator would, so its close

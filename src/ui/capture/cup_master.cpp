@@ -1,4 +1,5 @@
 #include "capture/cup_master.h"
+#include "workspace/window_memory.h"
 
 #include "capture/frame_geometry.h"
 #include "capture/video_device_dialogs.h"
@@ -421,7 +422,8 @@ CaptureControls TCupMaster::Controls() const
 
 void TCupMaster::FileButtonClick()
 {
-    const QString suggested = FrameFolder(m_saver.FramePath) + FileTitle(m_saver.FramePath);
+    QString suggested = FrameFolder(m_saver.FramePath) + FileTitle(m_saver.FramePath);
+    if (m_folders) suggested = m_folders->StartPath(FileDialogKind::CaptureFile, suggested);
     const QString chosen = m_prompter.saveFile(QStringLiteral("Задать имя файла для сохранения"), suggested,
                                                QStringLiteral("Bitmaps (*.bmp);;JPEG Image File (*.jpg)"),
                                                m_saver.FileFormat == 1 ? QStringLiteral("bmp") : QStringLiteral("jpg"));
@@ -434,6 +436,7 @@ void TCupMaster::FileButtonClick()
     // The format follows the chosen name's extension; a name without one keeps the format.
     const int format = FrameFormatOfName(chosen);
     m_saver.ChooseFile(chosen, format ? format : m_saver.FileFormat);
+    if (m_folders) m_folders->Remember(FileDialogKind::CaptureFile, chosen);
     ShowFileName();
 }
 

@@ -17,6 +17,7 @@ class QToolButton;
 
 namespace gradix {
 
+class DialogFolders;
 class Prompter;
 class TVideoDeviceDialog;
 class TVideoModeDialog;
@@ -40,6 +41,8 @@ public:
     int FrameCounter() const { return m_saver.FrameCounter; }
     // The camera settings window that DeviceBtn shows.
     void SetPictureControls(QDialog *window) { m_pictureControls = window; }
+    // Where the file name is chosen, remembered between runs; none: the frame file's folder.
+    void SetDialogFolders(DialogFolders *folders) { m_folders = folders; }
     // How the three device dialogs are shown (tests accept them without an event loop).
     void SetShowDialogs(ShowDialog<TVideoDeviceDialog> device, ShowDialog<TVideoStreamDialog> stream,
                         ShowDialog<TVideoModeDialog> mode);
@@ -105,6 +108,7 @@ private:
 
     VideoSource &m_source;
     Prompter &m_prompter;
+    DialogFolders *m_folders = nullptr;
     QString m_settingsPath;
     FrameSaver m_saver;
     AddFieldFileFn m_addField;

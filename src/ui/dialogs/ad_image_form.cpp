@@ -1,4 +1,5 @@
 #include "dialogs/ad_image_form.h"
+#include "workspace/window_memory.h"
 
 #include "formats/atomic_file.h"
 #include "formats/file_names.h"
@@ -149,9 +150,12 @@ void TAdImageForm::RePozitionDownClick()
 void TAdImageForm::AddButtonClick()
 {
     if (!m_store || !m_prompter) return;
-    const QStringList files = m_prompter->openFiles(QStringLiteral("Открыть изображение"), m_pictureFolder, PictureFilter);
+    const QString folder = m_folders ? m_folders->StartFolder(FileDialogKind::ReferencePictures, m_pictureFolder)
+                                     : m_pictureFolder;
+    const QStringList files = m_prompter->openFiles(QStringLiteral("Открыть изображение"), folder, PictureFilter);
     if (files.isEmpty()) return;
     m_pictureFolder = QFileInfo(files.first()).absolutePath();
+    if (m_folders) m_folders->Remember(FileDialogKind::ReferencePictures, files.first());
 
     const int scale = m_store->GetCurrentScaleIndex();
     int noRoom = 0;

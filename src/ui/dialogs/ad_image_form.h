@@ -11,6 +11,7 @@ class QToolButton;
 
 namespace gradix {
 
+class DialogFolders;
 class Prompter;
 class StandardContainer;
 
@@ -29,6 +30,8 @@ public:
 
     // The store whose current scale the dialog edits, and the prompter for files and messages.
     void SetStore(StandardContainer *store, Prompter *prompter);
+    // Where «Добавить» opens and what it remembers between runs; none: the last folder of this run.
+    void SetDialogFolders(DialogFolders *folders) { m_folders = folders; }
     // The titles shown in the top panel.
     void SetTitles(const QString &standardTitle, const QString &scaleTitle);
 
@@ -72,6 +75,7 @@ private:
     StandardContainer *m_store = nullptr;
     Prompter *m_prompter = nullptr;
     QString m_pictureFolder;
+    DialogFolders *m_folders = nullptr;
     bool m_filling = false;
 };
 

@@ -7,6 +7,7 @@
 #include "measure/keyboard_segment.h"
 #include "measure/length_unit.h"
 #include "prompter.h"
+#include "workspace/window_memory.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -100,10 +101,12 @@ bool TMstDialog::RunCalibration()
     TKalkMastDialog &measure = *m_kalibWin->MeasureDialog();
 
     const QString path = m_prompter->openFile(
-        QStringLiteral("Открыть изображение"), m_pictureFolder,
+        QStringLiteral("Открыть изображение"),
+        m_folders ? m_folders->StartFolder(FileDialogKind::CalibrationPicture, m_pictureFolder) : m_pictureFolder,
         QStringLiteral("All (*.bmp *.jpg *.jpeg);;Bitmaps (*.bmp);;JPEG Image (*.jpg *.jpeg)"));
     if (path.isEmpty()) return false;
     m_pictureFolder = QFileInfo(path).absolutePath();
+    if (m_folders) m_folders->Remember(FileDialogKind::CalibrationPicture, path);
 
     QString reason;
     const QImage picture = LoadImageFile(path, &reason);

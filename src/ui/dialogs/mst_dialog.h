@@ -12,6 +12,7 @@ class QPushButton;
 
 namespace gradix {
 
+class DialogFolders;
 class Prompter;
 
 // "Масштаб": a name, the length of one pixel ("1:" EditMst) and its unit. Serves the
@@ -34,6 +35,9 @@ public:
     // What "Калибр" needs: the prompter (picture choice, messages), the calibration
     // window (which knows its length dialog) and how that window is shown.
     void SetCalibration(Prompter *prompter, TKalibWin *window, ShowDialog<TKalibWin> show = ExecDialog<TKalibWin>());
+    // Where the calibration picture is looked for, remembered between runs; none: the
+    // last folder of this run.
+    void SetDialogFolders(DialogFolders *folders) { m_folders = folders; }
 
     // Button3Click: picture → segment → physical length; on success EditMst holds the
     // pixel size ("0.0000") and ComboRaz the unit, and true is returned. Nothing changes
@@ -55,6 +59,7 @@ private:
     TKalibWin *m_kalibWin = nullptr;
     ShowDialog<TKalibWin> m_showKalibWin;
     QString m_pictureFolder;
+    DialogFolders *m_folders = nullptr;
 };
 
 // Shows the dialog until it is cancelled (nothing) or holds a usable pixel size: a

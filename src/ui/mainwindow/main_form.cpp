@@ -83,8 +83,10 @@ TMainForm::TMainForm(const QString &programFolder, const QStringList &arguments,
     connect(m_fieldPictures.get(), &FieldPictureSource::sharperPicture, this, &TMainForm::TakeSharperField);
     ConnectWorkspace();
     StartupMark("form: connected");
+    ReadWindowSettings();
 
     FormCreate();
+    ApplyWindowLayout();
     // The grading keys act within the client area: the operator starts there, not in the
     // tool bar's lists.
     if (m_listIm->isVisibleTo(this))
@@ -92,7 +94,8 @@ TMainForm::TMainForm(const QString &programFolder, const QStringList &arguments,
     else
         m_analizMode->setFocus();
     m_created = true;
-    setWindowState(Qt::WindowMaximized);
+    if (!m_geometryRestored)
+        setWindowState(Qt::WindowMaximized);
 }
 
 TMainForm::~TMainForm()
@@ -138,6 +141,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
 
 void TMainForm::FormClose()
 {
+    SaveWindowSettings();
     m_workspace->Finish();
     m_scrollBut->Clear();
 }

@@ -6,6 +6,7 @@
 #include "standards/thumbnail_cache.h"
 #include "measure/screen_scales.h"
 #include "workspace/recent_projects.h"
+#include "workspace/window_memory.h"
 #include "workspace/workspace.h"
 #include "formats/image_io.h"
 #include "measure/view_geometry.h"
@@ -101,6 +102,12 @@ public:
 
     // The workspace the window shows; every change of the project goes through it.
     Workspace &Space() { return *m_workspace; }
+
+    // Shows the window where it was left (Config/Gradix.ini), or maximised on the screen's
+    // available area when nothing usable was kept.
+    void ShowAtStart();
+    // The last folder of each file dialog, kept between runs.
+    DialogFolders &Folders() { return m_dialogFolders; }
 
     // --- operations other windows use ---
     // Adds an existing picture file as a field and shows it; a refusal is shown.
@@ -316,6 +323,12 @@ private:
     void ShowCursorStatus(const QPoint &point);
     void UpdateGradedStatus();
 
+    // what the window remembers between runs (main_form_settings.cpp): read once before
+    // the start sequence, the layout applied after it, all of it written at exit
+    void ReadWindowSettings();
+    void ApplyWindowLayout();
+    void SaveWindowSettings();
+
     // the menu bar (main_form_menu.cpp)
     void BuildMenuBar();
     void RememberRecentProject(const QString &path);
@@ -437,6 +450,9 @@ private:
     QAction *m_redoAction = nullptr;
     QMenu *m_recentMenu = nullptr;
     RecentProjects m_recentProjects;
+    DialogFolders m_dialogFolders;
+    WindowLayout m_keptLayout;
+    bool m_geometryRestored = false;
     PressGuard m_setBallPress;
     PressGuard m_remButtonPress;
     bool m_created = false;

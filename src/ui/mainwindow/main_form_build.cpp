@@ -324,6 +324,8 @@ void TMainForm::BuildStandardsPage()
     lowerLayout->addLayout(lowerBar);
 
     m_standardsSplitter->setSizes({353, 300});
+    // The standards panel keeps its height; the scales panel takes what the window gives.
+    m_standardsSplitter->setStretchFactor(1, 1);
     m_analizMode->addTab(m_tabSheet1, QStringLiteral("Стандарты"));
 }
 

@@ -14,6 +14,7 @@ void TMainForm::SetVideoSource(VideoSource &source)
     m_cupMaster = new TCupMaster(source, m_prompter, this);
     m_frmVideoQuality = new TfrmVideoQuality(source, m_prompter, Paths().ConfigFolder + QStringLiteral("Capture.stp"), m_cupMaster);
     m_cupMaster->SetPictureControls(m_frmVideoQuality);
+    m_cupMaster->SetDialogFolders(&m_dialogFolders);
     if (!m_showCupMaster) m_showCupMaster = ExecDialog<TCupMaster>();
     connect(m_videoSource, &QToolButton::clicked, this, &TMainForm::VideoSourceClick);
     m_videoSource->setEnabled(true);

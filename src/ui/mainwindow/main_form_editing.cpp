@@ -43,6 +43,8 @@ void TMainForm::CreateDialogs()
                                                         *m_dialogs->Scale);
     m_scaleEditor = std::make_unique<MagnificationScaleEditor>(
         m_workspace->MagnificationScales(), m_workspace->Paths().ScalesPath, m_prompter, *m_dialogs->Mst);
+    m_dialogs->AdImage->SetDialogFolders(&m_dialogFolders);
+    m_dialogs->Mst->SetDialogFolders(&m_dialogFolders);
     if (!m_showAdImage)
         m_showAdImage = ExecDialog<TAdImageForm>();
     if (!m_showSetScale)

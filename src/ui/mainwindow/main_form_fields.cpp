@@ -35,10 +35,13 @@ const QString kImageFilter = QStringLiteral(
 
 void TMainForm::AddButtonClick()
 {
-    const QStringList files =
-        m_prompter.openFiles(QStringLiteral("Открыть изображение"), m_workspace->Paths().ImageFolder, kImageFilter);
-    if (!files.isEmpty())
-        m_workspace->AddFieldFiles(files);
+    const QStringList files = m_prompter.openFiles(
+        QStringLiteral("Открыть изображение"),
+        m_dialogFolders.StartFolder(FileDialogKind::AddFields, m_workspace->Paths().ImageFolder), kImageFilter);
+    if (files.isEmpty())
+        return;
+    m_dialogFolders.Remember(FileDialogKind::AddFields, files.first());
+    m_workspace->AddFieldFiles(files);
 }
 
 void TMainForm::AddFieldFile(const QString &path)

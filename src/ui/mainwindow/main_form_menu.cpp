@@ -217,9 +217,7 @@ void TMainForm::BuildMenuBar()
     help->setObjectName(QStringLiteral("HelpMenu"));
     entry(help, "AboutAction", QStringLiteral("О программе"), m_about, key(Qt::Key_F1));
 
-    QSettings settings(WindowSettingsPath(Paths().ConfigFolder), QSettings::IniFormat);
-    m_recentProjects.Load(settings);
-    FillRecentMenu();
+    FillRecentMenu(); // filled again when the settings are read (ReadWindowSettings)
     connect(m_workspace, &Workspace::projectFileChanged, this, [this] {
         if (!m_workspace->ProjectFile().isEmpty())
             RememberRecentProject(m_workspace->ProjectFile());

@@ -46,21 +46,25 @@ void TMainForm::ClearButtonClick()
 
 void TMainForm::SaveButtonClick()
 {
-    const QString path = m_prompter.saveFile(QStringLiteral("Сохранение проекта"),
-                                             m_workspace->SuggestedProjectPath(QDate::currentDate()), kProjectFilter,
-                                             QStringLiteral("gwb"));
+    const QString path = m_prompter.saveFile(
+        QStringLiteral("Сохранение проекта"),
+        m_dialogFolders.StartPath(FileDialogKind::SaveProject, m_workspace->SuggestedProjectPath(QDate::currentDate())),
+        kProjectFilter, QStringLiteral("gwb"));
     if (path.isEmpty())
         return;
+    m_dialogFolders.Remember(FileDialogKind::SaveProject, path);
     if (const Outcome written = m_workspace->SaveProjectAs(path); !written)
         m_prompter.error(written.message());
 }
 
 void TMainForm::LoadButtonClick()
 {
-    const QString path =
-        m_prompter.openFile(QStringLiteral("Открытие проекта"), m_workspace->Paths().GWBaseFolder, kProjectFilter);
+    const QString path = m_prompter.openFile(
+        QStringLiteral("Открытие проекта"),
+        m_dialogFolders.StartFolder(FileDialogKind::LoadProject, m_workspace->Paths().GWBaseFolder), kProjectFilter);
     if (path.isEmpty())
         return;
+    m_dialogFolders.Remember(FileDialogKind::LoadProject, path);
     if (const Outcome opened = m_workspace->OpenProject(path); !opened)
         m_prompter.error(opened.message());
 }
@@ -76,10 +80,12 @@ void TMainForm::ExportCsvClick()
     const QString folder = Paths().ProgramFolder + kReportsFolderName;
     QDir().mkpath(folder);
     const QString suggested = folder + QStringLiteral("/Результаты %1.csv").arg(QDate::currentDate().toString(Qt::ISODate));
-    const QString path = m_prompter.saveFile(QStringLiteral("Экспорт результатов"), suggested, kCsvFilter,
-                                             QStringLiteral("csv"));
+    const QString path = m_prompter.saveFile(QStringLiteral("Экспорт результатов"),
+                                             m_dialogFolders.StartPath(FileDialogKind::ExportResults, suggested),
+                                             kCsvFilter, QStringLiteral("csv"));
     if (path.isEmpty())
         return;
+    m_dialogFolders.Remember(FileDialogKind::ExportResults, path);
     if (const Outcome written = SaveResultsCsv(m_workspace->Fields(), m_workspace->Standard(),
                                                CsvEncoding::Utf8WithBom, path);
         !written)

@@ -28,6 +28,7 @@ void TMainForm::SetScanner(std::shared_ptr<ScannerBackend> backend)
     m_scanner = new ScanController(std::move(backend), m_prompter, Paths().ConfigFolder, Paths().ScanImagePath,
                                    [this](const QString &path) { return m_workspace->AddFieldFile(path); }, this);
     m_scanner->setParent(this);
+    m_scanner->setDialogFolders(&m_dialogFolders);
 
     connect(m_scanerBnt, &QToolButton::clicked, this, &TMainForm::ScanerBntClick);
     if (QAction *choice = MenuItem(m_scanerBnt, "ScannerChoice"))

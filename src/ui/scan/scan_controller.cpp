@@ -1,4 +1,5 @@
 #include "scan/scan_controller.h"
+#include "workspace/window_memory.h"
 
 #include "scan/scan_options_dialog.h"
 #include "scan/scan_progress_dialog.h"
@@ -69,10 +70,12 @@ bool ScanController::ScannerChoiceClick()
 void ScanController::SaveScanAsClick()
 {
     int filterIndex = m_naming.ScanFormat;
-    const QString folder = QFileInfo(m_naming.ScanImagePath).absolutePath();
+    QString folder = QFileInfo(m_naming.ScanImagePath).absolutePath();
+    if (m_folders) folder = m_folders->StartFolder(FileDialogKind::ScanFile, folder);
     const QString chosen = m_prompter.saveFileWithFilter(ScanNaming::SaveDialogTitle(), folder,
                                                          ScanNaming::SaveDialogFilter(), filterIndex);
     if (chosen.isEmpty()) return;
+    if (m_folders) m_folders->Remember(FileDialogKind::ScanFile, chosen);
     m_naming.SaveAs(chosen, filterIndex);
 }
 

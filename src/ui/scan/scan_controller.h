@@ -15,6 +15,7 @@ class QWidget;
 
 namespace gradix {
 
+class DialogFolders;
 class ScanProgressDialog;
 
 // The scan button and its menu: «Выбор сканера», "Сохранить как...", "Автонумерация"
@@ -36,6 +37,8 @@ public:
 
     void setChooseDevice(ChooseDevice choose) { m_chooseDevice = std::move(choose); }
     void setAskOptions(AskOptions ask) { m_askOptions = std::move(ask); }
+    // Where "Сохранить как..." opens, remembered between runs; none: the scans' folder.
+    void setDialogFolders(DialogFolders *folders) { m_folders = folders; }
 
     // «Выбор сканера»: true when a device was chosen.
     bool ScannerChoiceClick();
@@ -64,6 +67,7 @@ private:
 
     std::shared_ptr<ScannerBackend> m_backend;
     Prompter &m_prompter;
+    DialogFolders *m_folders = nullptr;
     ScannerSettings m_settings;
     ScanNaming m_naming;
     QString m_device;
