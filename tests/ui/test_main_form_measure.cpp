@@ -504,6 +504,9 @@ private slots:
         Drag(*form, start, end);
         QCOMPARE(prompter.calls().back().text, byKeys);
 
+        // The hidden page's keys do nothing, also when no segment takes them.
+        for (Qt::Key key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_End, Qt::Key_3, Qt::Key_Delete})
+            QTest::keyClick(view, key);
         // The page's keys did nothing meanwhile: no field graded, the same field and reference.
         QCOMPARE(form->Space().ValueTexts(), QStringList({"-", "-", "-"}));
         QCOMPARE(form->Space().CurrentField(), 0);

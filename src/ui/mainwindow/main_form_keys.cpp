@@ -49,7 +49,8 @@ void TMainForm::BuildGradingKeys()
 
 void TMainForm::EnableGradingKeys()
 {
-    const bool onReferences = m_analizMode->currentWidget() == m_imageMode;
+    // The line tool hides the pages: their keys must not change what cannot be seen.
+    const bool onReferences = m_analizMode->currentWidget() == m_imageMode && m_toolMode == ToolMode::Pointer;
     for (QShortcut *shortcut : m_gradingKeys)
         shortcut->setEnabled(onReferences);
 }

@@ -64,6 +64,7 @@ void TMainForm::ToolButtonLineClick()
     LayoutPanels();
     DrawField(true);
     // The field view takes the keys that draw the line.
+    EnableGradingKeys();
     m_image->SetKeyboardDrawing(true);
     m_image->setAccessibleDescription(KeyboardSegment::KeysHelp());
     m_image->setFocus(Qt::OtherFocusReason);
@@ -77,6 +78,7 @@ void TMainForm::ToolButtonPointerClick()
     m_image->setAccessibleDescription(QString());
     m_toolMode = ToolMode::Pointer;
     m_toolButtonPointer->setChecked(true);
+    EnableGradingKeys();
     m_analizMode->show();
     LayoutPanels();
     DrawReference(true);
