@@ -196,6 +196,39 @@ private slots:
         form->close();
     }
 
+    // A magnification scale set aside because the matched field would be too large comes
+    // back while the field is fitted (it never is too large then), and is set aside again
+    // when the zoom that caused it is chosen.
+    void fittingBringsBackAScaleSetAside()
+    {
+        QTemporaryDir dir;
+        WriteWorkingFolder(dir.path());
+        const QStringList fields = WriteFieldPictures(dir.path(), 1, QSize(640, 480));
+        ScriptedPrompter prompter;
+        auto form = StartMainForm(dir.path(), prompter);
+        prompter.expectOpenFiles(fields);
+        ClickControl(form.get(), "AddButton");
+        QComboBox *scales = FindControl<QComboBox>(form.get(), "MastList");
+        // Matched to the 32 × 24 reference fitted into its panel, the field would be
+        // thousands of pixels wide.
+        prompter.expectNotice(QStringLiteral("Изображение превышает допустимый размер!"));
+        ChooseListItem(form.get(), "MastList", 1);
+        QCOMPARE(scales->currentIndex(), 0);
+
+        FindControl<QAction>(form.get(), "FitToWindowAction")->trigger();
+        QCOMPARE(scales->currentIndex(), 1);
+        QVERIFY(Label(*form, "StatusScales")->text().contains(QStringLiteral("мкм/пикс · Эталон")));
+
+        prompter.expectNotice(QStringLiteral("Изображение превышает допустимый размер!"));
+        ChooseListItem(form.get(), "ComboDiop", 3);
+        QVERIFY(!form->FitToWindow());
+        QCOMPARE(scales->currentIndex(), 0);
+        QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
+        form->close();
+        // The operator's choice is what the scales file keeps.
+        QCOMPARE(QByteArray(ReadWholeFile(dir.path() + "/Data/data.mst").mid(4, 4)), QByteArray("\x01\0\0\0", 4));
+    }
+
     // The field picture is decoded at the fitted size: a field shown small at x(1/8) is
     // decoded again, sharp enough for the larger fitted view.
     void decodesAtTheFittedSize()

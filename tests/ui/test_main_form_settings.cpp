@@ -144,8 +144,9 @@ private slots:
     void damagedSettingsStartWithDefaults_data()
     {
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("binary garbage") << QByteArray("\x00\xff[\x01\x02\n=\x7f\x80\x81[[[", 16);
-        QTest::newRow("unclosed section") << QByteArray("[MainWindow\nPage=2\n");
+        QTest::newRow("binary garbage") << QByteArray("\x01\x02[\x01\x02\n=\x7f\x80\x81[[[");
+        QTest::newRow("zero bytes") << QByteArray("\x00\xff[\x01\x02\n=\x7f", 8);
+        QTest::newRow("unclosed section") << QByteArray("[MainWindow\nPage=9\n=\n[");
         QTest::newRow("values beyond reason")
             << QByteArray("[MainWindow]\nGeometry=@ByteArray(\\x1\\x2\\x3)\nStandardsSplitter=@ByteArray(xyz)\n"
                           "Page=99\nTool=7\n[DialogFolders]\nAddFields=/no/such/folder\n"

@@ -3,7 +3,6 @@
 // and the last folder of each file dialog. The file is read once, before the start
 // sequence; a damaged or missing file gives the defaults and never stops the start.
 #include "mainwindow/main_form.h"
-#include <QFile>
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
@@ -13,23 +12,14 @@ namespace gradix {
 
 void TMainForm::ReadWindowSettings()
 {
+    // What Qt cannot parse reads as missing, and each value is checked before it is
+    // used; the next write makes the file whole again.
     const QString path = WindowSettingsPath(Paths().ConfigFolder);
-    bool damaged = false;
     {
         const QSettings settings(path, QSettings::IniFormat);
-        damaged = settings.status() == QSettings::FormatError;
-        if (!damaged) {
-            m_recentProjects.Load(settings);
-            m_dialogFolders.Load(settings);
-            m_keptLayout.Load(settings, m_analizMode->count());
-        }
-    }
-    if (damaged) {
-        // Qt never writes over a file it cannot parse: the damaged one is set aside (kept
-        // for a look), so what this run remembers is written afresh.
-        const QString aside = path + QStringLiteral(".damaged");
-        QFile::remove(aside);
-        QFile::rename(path, aside);
+        m_recentProjects.Load(settings);
+        m_dialogFolders.Load(settings);
+        m_keptLayout.Load(settings, m_analizMode->count());
     }
     m_dialogFolders.SetStorePath(path);
     FillRecentMenu();
