@@ -39,6 +39,13 @@ QString damagedAtMessage(const QString &name, qint64 offset, const QString &reas
 QString implausibleMessage(const QString &name, qint64 width, qint64 height, qint64 dataBytes);
 QString outOfMemoryMessage(const QString &name);
 
+// A sequential (baseline) JPEG decoded at 1/denominator (1, 2, 4 or 8) into `image`, which
+// has the scaled size and Format_RGB32, in `bands` bands of rows side by side: the pixels
+// of the whole decode. False when it is not decoded so (a progressive or arithmetic-coded
+// file, a warning such as data cut short, a size that differs); `image` is then partly
+// written. The loader uses it for large pictures on machines of two cores or more.
+bool decodeJpegInBands(const QByteArray &bytes, int denominator, int bands, QImage &image);
+
 // An RGB32 picture of that size, or a null image when memory is short. Large pictures get
 // memory the kernel may back with 2 MB pages: a 4000 × 3000 picture otherwise costs
 // some 12,000 page faults on first touch, which is most of its loading time. With a

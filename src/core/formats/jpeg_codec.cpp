@@ -2,8 +2,17 @@
 // a QImage (Format_RGB32 is B, G, R, 0xFF in memory on little-endian machines: TJPF_BGRX).
 #include "formats/image_codecs.h"
 
-#include <turbojpeg.h>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
+#include <turbojpeg.h>
+// After turbojpeg.h: jpeglib.h needs the size_t and FILE of the headers before it.
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csetjmp>
 #include <memory>
 
 namespace gradix::imagecodec {
@@ -93,7 +102,139 @@ bool endsWithEndOfImage(const QByteArray &bytes)
     return bytes.indexOf(QByteArrayLiteral("\xFF\xD9"), from) >= 0;
 }
 
+// --- large baseline pictures decoded in bands, side by side -----------------------------
+//
+// A sequential (baseline) JPEG is read band by band on several threads: each band's
+// thread reads the entropy-coded data of the rows before its band without producing them
+// (libjpeg's skip, much cheaper than decoding), then decodes its own rows. The pixels are
+// those of TurboJPEG's decode of the whole picture: the same library, colour conversion,
+// inverse DCT and upsampling. Anything unusual (a warning, a progressive or arithmetic-
+// coded file, a size that differs) gives up the bands, and the whole picture is decoded
+// the usual way, which also says what is wrong with a damaged file.
+
+// Below this many output pixels one thread is as quick.
+constexpr qint64 BandedMinimumPixels = qint64(4) * 1000 * 1000;
+
+// The frame header's marker: 0xC0 or 0xC1 is sequential Huffman coding; 0 when there is none.
+int frameMarker(const QByteArray &bytes)
+{
+    const qint64 size = bytes.size();
+    const auto at = [&bytes](qint64 i) { return int(uint8_t(bytes[i])); };
+    if (size < 4 || at(0) != 0xFF || at(1) != 0xD8) return 0;
+    qint64 pos = 2;
+    while (pos + 4 <= size) {
+        if (at(pos) != 0xFF) return 0;
+        while (pos < size && at(pos) == 0xFF) ++pos;
+        if (pos + 3 > size) return 0;
+        const int marker = at(pos++);
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
+        if (marker == 0xD8 || marker == 0xD9 || marker == 0xDA) return 0;
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) return marker;
+        pos += (at(pos) << 8) | at(pos + 1);
+    }
+    return 0;
+}
+
+struct BandError {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void bandFailed(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<BandError *>(info->err)->jump, 1);
+}
+
+// A warning (corrupt or missing data) ends the band, as TJFLAG_STOPONWARNING ends a decode.
+void bandMessage(j_common_ptr info, int level)
+{
+    if (level < 0) bandFailed(info);
+}
+
+// Rows [from, to) of the picture at 1/denominator, into the rows of `pixels`.
+bool decodeBand(const QByteArray &bytes, int denominator, const QSize &scaled, uchar *pixels, qsizetype stride,
+                int from, int to)
+{
+    jpeg_decompress_struct info;
+    BandError error;
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = bandFailed;
+    error.manager.emit_message = bandMessage;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || info.progressive_mode || info.arith_code) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    // As TurboJPEG sets them for TJPF_BGRX without TJFLAG_FASTDCT or TJFLAG_FASTUPSAMPLE.
+    info.out_color_space = JCS_EXT_BGRX;
+    info.dct_method = JDCT_ISLOW;
+    info.do_fancy_upsampling = TRUE;
+    info.scale_num = 1;
+    info.scale_denom = unsigned(denominator);
+    jpeg_start_decompress(&info);
+    bool ok = int(info.output_width) == scaled.width() && int(info.output_height) == scaled.height()
+        && info.output_components == 4;
+    if (ok && from > 0) ok = int(jpeg_skip_scanlines(&info, JDIMENSION(from))) == from;
+    while (ok && int(info.output_scanline) < to) {
+        JSAMPROW row = pixels + qsizetype(info.output_scanline) * stride;
+        ok = jpeg_read_scanlines(&info, &row, 1) == 1;
+    }
+    jpeg_destroy_decompress(&info);
+    return ok;
+}
+
+// The threads the bands after the first run on (the first runs on the caller's thread).
+QThreadPool &bandPool()
+{
+    // Never destroyed: a decode during the program's exit still finds it.
+    static QThreadPool *const pool = [] {
+        auto *created = new QThreadPool;
+        created->setMaxThreadCount(2);
+        return created;
+    }();
+    return *pool;
+}
+
+// Up to three bands on a machine of three or more cores, two on two; false when the
+// picture is not decoded this way (the caller decodes it whole).
+bool decodeInBands(const QByteArray &bytes, int denominator, QImage &image)
+{
+    const int bands = std::min(3, QThread::idealThreadCount());
+    if (bands < 2 || qint64(image.width()) * image.height() < BandedMinimumPixels) return false;
+    return decodeJpegInBands(bytes, denominator, bands, image);
+}
+
 } // namespace
+
+bool decodeJpegInBands(const QByteArray &bytes, int denominator, int bands, QImage &image)
+{
+    const int marker = frameMarker(bytes);
+    if (marker != 0xC0 && marker != 0xC1) return false;
+    if (image.isNull() || image.format() != QImage::Format_RGB32 || bands < 1) return false;
+    const QSize scaled = image.size();
+    bands = std::min(bands, scaled.height());
+    uchar *pixels = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const int height = scaled.height();
+    std::atomic<bool> ok{true};
+    QSemaphore finished;
+    for (int band = 1; band < bands; ++band) {
+        const int from = int(qint64(height) * band / bands);
+        const int to = int(qint64(height) * (band + 1) / bands);
+        bandPool().start([&, from, to] {
+            if (!decodeBand(bytes, denominator, scaled, pixels, stride, from, to)) ok = false;
+            finished.release();
+        });
+    }
+    if (!decodeBand(bytes, denominator, scaled, pixels, stride, 0, int(qint64(height) / bands))) ok = false;
+    finished.acquire(bands - 1);
+    return ok;
+}
 
 namespace {
 
@@ -160,6 +301,10 @@ QImage decodeJpegAtLeast(const QByteArray &bytes, const QString &name, const Wan
     // A warning (a premature end of data, a corrupt segment) stops decoding and refuses the
     // file: the rest of the picture would be grey filler, not the specimen. The scan limit
     // keeps a hostile progressive file from taking minutes.
+    if (!upsideDown && decodeInBands(bytes, denominator, image)) {
+        if (fullSize) *fullSize = full;
+        return image;
+    }
     const int flags = TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS | (upsideDown ? TJFLAG_BOTTOMUP : 0);
     if (tjDecompress2(handle, data, size, image.bits(), scaled.width(), int(image.bytesPerLine()), scaled.height(),
                       TJPF_BGRX, flags) != 0) {
