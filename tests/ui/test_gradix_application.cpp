@@ -1,5 +1,7 @@
 #include "app/gradix_application.h"
+#include "app/splash_picture.h"
 #include "app/start_form.h"
+#include <QLabel>
 #include <QProgressBar>
 #include <QtTest>
 #include <stdexcept>
@@ -80,6 +82,30 @@ private slots:
             for (int x = 0; x < picture.width(); x += 7)
                 colours.insert(picture.pixel(x, y));
         QVERIFY(colours.size() > 50);
+    }
+
+    // The splash shows the picture drawn when the program was built, by the same code:
+    // it matches the picture drawn now but for a shade here and there in the letters.
+    void splashShowsTheBuiltInPicture()
+    {
+        const QImage builtIn = BuiltInSplashPicture();
+        QCOMPARE(builtIn.size(), QSize(400, 300));
+        QCOMPARE(builtIn.format(), QImage::Format_RGB32);
+        const QImage drawn = TStartForm::DrawPicture();
+        int differing = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QRgb a = builtIn.pixel(x, y);
+                const QRgb b = drawn.pixel(x, y);
+                if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 12)
+                    ++differing;
+            }
+        QVERIFY2(differing < drawn.width() * drawn.height() / 100, qPrintable(QString::number(differing)));
+
+        TStartForm splash;
+        const QLabel *picture = splash.findChild<QLabel *>(QStringLiteral("Picture"));
+        QVERIFY(picture);
+        QCOMPARE(picture->pixmap().toImage().convertToFormat(QImage::Format_RGB32), builtIn);
     }
 };
 

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 using namespace gradix;
@@ -144,6 +145,12 @@ private slots:
         auto *lateView = FindControl<ScaledImageView>(late.get(), "Image");
         auto *lateReference = FindControl<ScaledImageView>(late.get(), "sImage");
         QVERIFY(!lateView->HasPicture() && !lateReference->HasPicture());
+        // The strip and the list are there for the first paint, the reference pressed.
+        auto *lateStrip = FindControl<ReferenceStrip>(late.get(), "ScrollBut");
+        QCOMPARE(lateStrip->Count(), 2);
+        QCOMPARE(lateStrip->PressedIndex(), 1);
+        QCOMPARE(FindControl<QComboBox>(late.get(), "ImageList")->currentIndex(), 1);
+        QVERIFY(FindControl<QPushButton>(late.get(), "SetBall")->isEnabled());
         if (replaceReference)
             QVERIFY(WriteFixturePicture(dir.filePath("Stencil/A/Балл/Б2.bmp"), QSize(40, 30), Qt::red).isEmpty());
 
@@ -164,6 +171,7 @@ private slots:
         QCOMPARE(late->FieldBitmap().size(), ready->FieldBitmap().size());
         QCOMPARE(lateView->size(), FindControl<ScaledImageView>(ready.get(), "Image")->size());
         QCOMPARE(late->FieldMicronsPerPixel(), ready->FieldMicronsPerPixel());
+        QCOMPARE(lateStrip->Count(), FindControl<ReferenceStrip>(ready.get(), "ScrollBut")->Count());
         QCOMPARE(late->CurrentScaleState().reason, ready->CurrentScaleState().reason);
         QCOMPARE(FindControl<QLabel>(late.get(), "ImInfo")->text(), FindControl<QLabel>(ready.get(), "ImInfo")->text());
         QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));

@@ -16,7 +16,9 @@ public:
     static constexpr int PictureHeight = 300;
     static constexpr int ProgressHeight = 16;
 
+    // Shows the picture built into the program (BuiltInSplashPicture).
     explicit TStartForm(QWidget *parent = nullptr);
+    explicit TStartForm(const QImage &picture, QWidget *parent = nullptr);
 
     // Sets the bar and paints it at once: the start sequence does not return to the event
     // loop between its steps.
@@ -25,8 +27,8 @@ public:
 
     QProgressBar *progressBar() const { return m_progress; }
 
-    // The picture: the program's name over a stylised grain structure, as seen under the
-    // microscope after etching.
+    // The picture drawn now (DrawSplashPicture with the program's title): what the
+    // built-in picture was drawn with.
     static QImage DrawPicture();
 
 private:

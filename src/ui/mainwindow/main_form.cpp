@@ -123,6 +123,10 @@ void TMainForm::FormCreate()
     progress(45);
     m_workspace->OpenStartProject(m_arguments.value(0));
     StartupMark("create: project opened");
+    m_creating = false;
+    if (std::exchange(m_stripPending, false))
+        RebuildImageStrip();
+    StartupMark("create: strip");
     // The field controls follow the project, also when it was refused and nothing changed.
     ShowFields();
     progress(50);

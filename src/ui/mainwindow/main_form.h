@@ -423,6 +423,8 @@ private:
     bool PicturesWait() const { return m_startUp.picturesAfterFirstPaint && !m_firstPaintDone; }
     void ShowPicturesAfterFirstPaint();
     bool m_picturesAwaited = false;
+    bool m_creating = true;      // FormCreate has not finished
+    bool m_stripPending = false; // the strip waits for the end of FormCreate (StartUp)
     float m_zoomFactor = 1.0f;
     float m_referenceFit = 1.0f;
     double m_fieldMicronsPerPixel = 1.0;

@@ -135,6 +135,12 @@ void TMainForm::SetBallClick()
 
 void TMainForm::RebuildImageStrip()
 {
+    // On the way to the first paint (StartUp) the strip is built once, when the start
+    // sequence is through: the project opened at start may choose another standard.
+    if (PicturesWait() && m_creating) {
+        m_stripPending = true;
+        return;
+    }
     const QStringList &names = m_workspace->ReferenceNames();
     const QStringList paths = StripPicturePaths();
     if (m_glyphsInBackground) {
