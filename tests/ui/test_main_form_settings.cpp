@@ -148,7 +148,13 @@ private slots:
         auto third = StartAsProgram(dir.path(), prompter);
         QCOMPARE(third->Tool(), ToolMode::Pointer);
         QCOMPARE(FindControl<QTabWidget>(third.get(), "AnalizMode")->currentIndex(), 0);
+        // Left maximised, it comes back maximised.
+        third->showMaximized();
+        QCoreApplication::processEvents();
         third->close();
+        auto fourth = StartAsProgram(dir.path(), prompter);
+        QVERIFY(fourth->isMaximized());
+        fourth->close();
     }
 
     // A settings file that is damaged, names what cannot be, or cannot be read starts the
