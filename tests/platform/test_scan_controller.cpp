@@ -7,6 +7,7 @@
 #include "scan/scanner_choice_dialog.h"
 #include "scripted_prompter.h"
 #include "settled_sane_session.h"
+#include "workspace/window_memory.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -160,6 +161,26 @@ private slots:
         ScanNaming naming = controller->naming();
         QCOMPARE(naming.ScanFormat, 1);
         QCOMPARE(naming.NextPath(), m_folder->filePath(QStringLiteral("probe0.bmp")));
+    }
+
+    // "Сохранить как..." opens in the folder chosen in it last (kept between runs by the
+    // window), and remembers the new one.
+    void saveAsOpensInTheRememberedFolder()
+    {
+        const QString kept = m_folder->filePath(QStringLiteral("Сканы"));
+        const QString other = m_folder->filePath(QStringLiteral("Другие"));
+        QVERIFY(QDir().mkpath(kept) && QDir().mkpath(other));
+        DialogFolders folders;
+        folders.Remember(FileDialogKind::ScanFile, kept + QStringLiteral("/old.jpg"));
+        ScriptedPrompter prompter;
+        prompter.expectSaveFileWithFilter(other + QStringLiteral("/page.jpg"), 2, ScanNaming::SaveDialogTitle());
+        auto controller = makeController(prompter);
+        controller->setDialogFolders(&folders);
+        controller->SaveScanAsClick();
+        QVERIFY(prompter.problems().isEmpty());
+        QCOMPARE(QDir::cleanPath(prompter.calls().at(0).path), kept);
+        QCOMPARE(folders.Folder(FileDialogKind::ScanFile), other);
+        QCOMPARE(controller->naming().ScanImagePath, other + QStringLiteral("/page.jpg"));
     }
 
     void choiceDialogListsOffTheUiThread()

@@ -1,6 +1,7 @@
 // "Мастер съёмки" and "Настройки камеры" driven as an operator would, over the synthetic
 // source (no camera is needed; the V4L2 faults are in tests/platform).
 #include "capture/capture_settings.h"
+#include "workspace/window_memory.h"
 #include "capture/cup_master.h"
 #include "capture/synthetic_video_source.h"
 #include "capture/video_device_dialogs.h"
@@ -247,6 +248,31 @@ private slots:
         QVERIFY(b.nextPicture());
         QTest::mouseClick(w.CupButton(), Qt::LeftButton);
         QCOMPARE(b.fields, QStringList({x + QStringLiteral("probe-0.bmp"), x + QStringLiteral("probe-1.bmp")}));
+        QVERIFY(b.prompter.problems().isEmpty());
+    }
+
+    // The file dialog opens in the folder chosen in it last (kept between runs by the
+    // window) with the frame's name; a folder that is not there is not remembered.
+    void fileDialogOpensInTheRememberedFolder()
+    {
+        Bench b;
+        QVERIFY(b.open());
+        TCupMaster &w = *b.wizard;
+        const QString kept = b.dir.path() + QStringLiteral("/kept");
+        const QString other = b.dir.path() + QStringLiteral("/other");
+        QVERIFY(QDir().mkpath(kept) && QDir().mkpath(other));
+        DialogFolders folders;
+        folders.Remember(FileDialogKind::CaptureFile, kept + QStringLiteral("/old.jpg"));
+        w.SetDialogFolders(&folders);
+        b.prompter.expectSaveFile(b.dir.path() + QStringLiteral("/missing/a.jpg"));
+        b.prompter.expectError(QStringLiteral("не существует"));
+        b.prompter.expectSaveFile(other + QStringLiteral("/probe.jpg"));
+        QTest::mouseClick(w.FileButton(), Qt::LeftButton);
+        QCOMPARE(b.prompter.calls().front().path, kept + QStringLiteral("/Кадр"));
+        QCOMPARE(folders.Folder(FileDialogKind::CaptureFile), kept);
+        QTest::mouseClick(w.FileButton(), Qt::LeftButton);
+        QCOMPARE(folders.Folder(FileDialogKind::CaptureFile), other);
+        QCOMPARE(w.FramePath(), other + QStringLiteral("/probe.jpg"));
         QVERIFY(b.prompter.problems().isEmpty());
     }
 

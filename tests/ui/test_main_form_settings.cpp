@@ -2,6 +2,8 @@
 // the page, the standards page's splitter, the measuring tool and the last folder of
 // each file dialog come back in a new window over the same working folder; a damaged or
 // missing file starts with the defaults.
+#include "dialogs/dialog_set.h"
+#include "dialogs/mst_dialog.h"
 #include "main_form_driver.h"
 #include "mainwindow/main_form.h"
 #include "scripted_prompter.h"
@@ -93,6 +95,12 @@ private slots:
             prompter.expectOpenFile(QString(), QStringLiteral("Открытие проекта")); // cancelled: not remembered
             FindControl<QAction>(form.get(), "LoadProjectAction")->trigger();
             QCOMPARE(LastDialogPlace(prompter), dir.path() + "/GWBase");
+            // A folder chosen in a dialog is written at once, not only at exit.
+            form->Folders().Remember(FileDialogKind::CalibrationPicture, fields.first());
+            QCOMPARE(QSettings(WindowSettingsPath(dir.path() + "/Config"), QSettings::IniFormat)
+                         .value("DialogFolders/CalibrationPicture")
+                         .toString(),
+                     pictures);
             prompter.expectOpenFile(gone + "/нет.gwb", QStringLiteral("Открытие проекта"));
             prompter.expectError(); // no such project
             FindControl<QAction>(form.get(), "LoadProjectAction")->trigger();
@@ -127,6 +135,10 @@ private slots:
         prompter.expectOpenFile(QString(), QStringLiteral("Открытие проекта"));
         FindControl<QAction>(form.get(), "LoadProjectAction")->trigger();
         QCOMPARE(LastDialogPlace(prompter), dir.path() + "/GWBase");
+        // The dialogs built on first use are given the folders too.
+        prompter.expectOpenFile(QString(), QStringLiteral("Открыть изображение"));
+        QVERIFY(!form->Dialogs().Mst->RunCalibration());
+        QCOMPARE(LastDialogPlace(prompter), pictures);
         QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
 
         // Back to the pointer and the first page: kept so at the next start.
@@ -136,7 +148,13 @@ private slots:
         auto third = StartAsProgram(dir.path(), prompter);
         QCOMPARE(third->Tool(), ToolMode::Pointer);
         QCOMPARE(FindControl<QTabWidget>(third.get(), "AnalizMode")->currentIndex(), 0);
+        // Left maximised, it comes back maximised.
+        third->showMaximized();
+        QCoreApplication::processEvents();
         third->close();
+        auto fourth = StartAsProgram(dir.path(), prompter);
+        QVERIFY(fourth->isMaximized());
+        fourth->close();
     }
 
     // A settings file that is damaged, names what cannot be, or cannot be read starts the

@@ -54,8 +54,13 @@ void TMainForm::SaveWindowSettings()
 
 void TMainForm::ShowAtStart()
 {
-    if (m_geometryRestored && !isMaximized()) {
-        show();
+    if (m_geometryRestored) {
+        // A window left maximised comes back maximised over the size it had before, which
+        // un-maximising gives back.
+        if (isMaximized())
+            showMaximized();
+        else
+            show();
         return;
     }
     // Without a window manager (a bare X server) maximising does nothing: fill the
