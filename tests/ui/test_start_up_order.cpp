@@ -5,7 +5,8 @@
 // their glyphs at once, and a reference shown again is read again only when its file
 // changed. Started as the program starts it, the window paints before its reference and
 // field pictures are there; once they are, it shows what a window built with them shows,
-// from the files as they are then. The editing dialogs are built at their first use.
+// from the files as they are then; the results histogram is made after that paint too. The
+// editing dialogs are built at their first use.
 #include "main_form_driver.h"
 #include "dialogs/dialog_set.h"
 #include "dialogs/setup_report.h"
@@ -18,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QChartView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -151,6 +153,7 @@ private slots:
         QCOMPARE(lateStrip->PressedIndex(), 1);
         QCOMPARE(FindControl<QComboBox>(late.get(), "ImageList")->currentIndex(), 1);
         QVERIFY(FindControl<QPushButton>(late.get(), "SetBall")->isEnabled());
+        QVERIFY(!late->findChild<QChartView *>(QStringLiteral("Gistogram")));
         if (replaceReference)
             QVERIFY(WriteFixturePicture(dir.filePath("Stencil/A/Балл/Б2.bmp"), QSize(40, 30), Qt::red).isEmpty());
 
@@ -159,6 +162,10 @@ private slots:
         late->show();
         QTRY_VERIFY(lateView->HasPicture() && lateReference->HasPicture());
         QCoreApplication::processEvents();
+        // The histogram is made after the paint, hidden as the page's own start leaves it.
+        const QChartView *histogram = late->findChild<QChartView *>(QStringLiteral("Gistogram"));
+        QVERIFY(histogram && histogram->isHidden());
+        QCOMPARE(histogram->accessibleName(), QStringLiteral("Гистограмма"));
 
         // A window built with its pictures, the same size, over the files as they are now.
         auto ready = StartMainForm(dir.path(), prompter);

@@ -220,13 +220,10 @@ void TMainForm::ScheduleFormResize()
 
 void TMainForm::FormResize()
 {
-    StartupMark("resize: begin");
     LayoutPanels();
-    StartupMark("resize: layout");
     DrawReference(true);
-    StartupMark("resize: reference drawn");
     DrawField(true);
-    StartupMark("resize: field drawn");
+    StartupMark("laid out and drawn at the window's size");
 }
 
 void TMainForm::LayoutPanels()

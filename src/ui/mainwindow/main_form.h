@@ -78,11 +78,12 @@ enum class ToolMode { Pointer, Line };
 struct MainFormStartUp {
     // The splash's progress (percent) between the steps.
     std::function<void(int)> progress;
-    // The reference and the field pictures of the views are not decoded on the way to
-    // the window's first paint: the reference is decoded in the background meanwhile,
-    // and both are shown once that paint is through. Otherwise (a window built and
-    // looked at without being shown) they are there when the constructor returns.
-    bool picturesAfterFirstPaint = false;
+    // What the first paint does not show waits for it: the reference and the field
+    // pictures of the views are not decoded on the way (the reference is decoded in the
+    // background meanwhile) and are shown once that paint is through; the results
+    // histogram is made then too, unless its page is shown first. Otherwise (a window
+    // built and looked at without being shown) all is there when the constructor returns.
+    bool waitForFirstPaint = false;
 };
 
 // The main window of the workstation: widgets and wiring over one Workspace, which holds
@@ -419,8 +420,8 @@ private:
         QFuture<std::pair<QImage, QString>> decode; // the picture, or why there is none
     };
     std::optional<ReferenceAhead> m_referenceAhead;
-    // The views' pictures wait for the first paint (StartUp::picturesAfterFirstPaint).
-    bool PicturesWait() const { return m_startUp.picturesAfterFirstPaint && !m_firstPaintDone; }
+    // The views' pictures wait for the first paint (StartUp::waitForFirstPaint).
+    bool PicturesWait() const { return m_startUp.waitForFirstPaint && !m_firstPaintDone; }
     void ShowPicturesAfterFirstPaint();
     bool m_picturesAwaited = false;
     bool m_creating = true;      // FormCreate has not finished

@@ -395,6 +395,10 @@ void TMainForm::BuildDataPage()
     layout->setContentsMargins(0, 0, 0, 0);
     m_results = new ResultsPanel(m_dataMode);
     layout->addWidget(m_results);
+    if (m_startUp.waitForFirstPaint)
+        AfterFirstPaint([this] { m_results->EnsureHistogram(); });
+    else
+        m_results->EnsureHistogram();
     m_analizMode->addTab(m_dataMode, QStringLiteral("Данные"));
 }
 

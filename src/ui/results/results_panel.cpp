@@ -56,15 +56,24 @@ ResultsPanel::ResultsPanel(QWidget *parent) : QWidget(parent)
     // The page "Данные" itself (`DataMode`) belongs to the main window's page control.
     setObjectName(QStringLiteral("ResultsPanel"));
     setAccessibleName(QStringLiteral("Результаты"));
-    buildHistogram();
     buildStatPanel();
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_histogram);
-    layout->addStretch(1);
-    layout->addWidget(m_statPanel);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->addStretch(1);
+    m_layout->addWidget(m_statPanel);
+}
+
+void ResultsPanel::EnsureHistogram()
+{
+    if (m_histogram)
+        return;
+    buildHistogram();
+    m_layout->insertWidget(0, m_histogram);
+    if (m_histogramHeight >= 0)
+        m_histogram->setFixedHeight(m_histogramHeight);
+    m_series->setLabelsVisible(m_markers->isChecked());
 }
 
 void ResultsPanel::buildHistogram()
@@ -199,8 +208,10 @@ void ResultsPanel::setFieldButtonsEnabled(bool enabled)
 
 void ResultsPanel::MarkersClick(bool checked)
 {
-    // The setting belongs to the series, which outlives every recomputation.
-    m_series->setLabelsVisible(checked);
+    // The setting belongs to the series, which outlives every recomputation (and takes it
+    // when it is made).
+    if (m_series)
+        m_series->setLabelsVisible(checked);
 }
 
 QStringList ResultsPanel::DistinctCategories(const QStringList &labels)
@@ -221,6 +232,7 @@ QStringList ResultsPanel::DistinctCategories(const QStringList &labels)
 void ResultsPanel::ShowResults(const ScaleResults &results)
 {
     const bool show = results.hasImages && results.show;
+    EnsureHistogram();
     m_statTable->setVisible(show);
     m_histogram->setVisible(show);
     describeHistogram(Summary(results, percent()));
@@ -282,7 +294,9 @@ QString ResultsPanel::Summary(const ScaleResults &results, bool percent)
 
 void ResultsPanel::layoutTo(int histogramHeight, int pageClientWidth)
 {
-    m_histogram->setFixedHeight(std::max(0, histogramHeight));
+    m_histogramHeight = std::max(0, histogramHeight);
+    if (m_histogram)
+        m_histogram->setFixedHeight(m_histogramHeight);
     const int tableWidth = std::max(0, pageClientWidth - DatBtnWidth - 3);
     m_statTable->setFixedWidth(tableWidth);
     // The value column keeps the grid's default width, widened to its header: the

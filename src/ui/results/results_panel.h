@@ -10,6 +10,7 @@ class QCheckBox;
 class QPushButton;
 class QTableWidget;
 class QValueAxis;
+class QVBoxLayout;
 
 namespace gradix {
 
@@ -41,11 +42,14 @@ public:
     // Column 1 fills the rest.
     void layoutTo(int histogramHeight, int pageClientWidth);
 
-    QChartView *histogram() const { return m_histogram; }
-    QChart *chart() const { return m_chart; }
-    QBarSeries *series() const { return m_series; }
-    QBarCategoryAxis *categoryAxis() const { return m_axisX; }
-    QValueAxis *valueAxis() const { return m_axisY; }
+    // The histogram is made when results are first shown (or asked for here): the chart
+    // takes its time to set up, and the page is seldom the first one looked at.
+    void EnsureHistogram();
+    QChartView *histogram() { EnsureHistogram(); return m_histogram; }
+    QChart *chart() { EnsureHistogram(); return m_chart; }
+    QBarSeries *series() { EnsureHistogram(); return m_series; }
+    QBarCategoryAxis *categoryAxis() { EnsureHistogram(); return m_axisX; }
+    QValueAxis *valueAxis() { EnsureHistogram(); return m_axisY; }
     QWidget *statPanel() const { return m_statPanel; }
     QTableWidget *statTable() const { return m_statTable; }
     QWidget *datBtn() const { return m_datBtn; }
@@ -79,6 +83,8 @@ private:
     void MarkersClick(bool checked);
     void describeHistogram(const QString &summary);
 
+    QVBoxLayout *m_layout = nullptr;
+    int m_histogramHeight = -1; // as laid out, for a histogram made later
     QChartView *m_histogram = nullptr;
     QChart *m_chart = nullptr;
     QBarSeries *m_series = nullptr;
