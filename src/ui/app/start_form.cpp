@@ -50,9 +50,9 @@ TStartForm::TStartForm(const QImage &picture, QWidget *parent)
 
 void TStartForm::SetProgress(int percent)
 {
+    // The bar paints itself at once (not at the next pass of the event loop) whenever the
+    // new value changes what it shows.
     m_progress->setValue(percent);
-    if (isVisible())
-        m_progress->repaint();
 }
 
 int TStartForm::Progress() const
