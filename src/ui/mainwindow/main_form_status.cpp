@@ -59,34 +59,28 @@ void TMainForm::BuildStatusBar()
     for (auto signal : {&Workspace::valuesChanged, &Workspace::fieldsChanged, &Workspace::scaleChanged,
                         &Workspace::standardChanged})
         connect(m_workspace, signal, this, [this] { UpdateGradedStatus(); });
-    UpdateStatusBar();
+    UpdateStatusBar(std::nullopt);
     UpdateGradedStatus();
 }
 
-void TMainForm::UpdateStatusBar()
+void TMainForm::UpdateStatusBar(const std::optional<DrawnFieldView> &drawn)
 {
     if (!m_statusFile)
         return;
-    const bool shown = m_workspace->FieldCount() > 0 && !m_fieldBitmap.isNull();
+    const bool shown = drawn && m_workspace->FieldCount() > 0 && !m_fieldBitmap.isNull();
     ShowValue(m_statusFile, shown ? QFileInfo(m_workspace->CurrentFieldPath()).fileName() : QString());
     ShowValue(m_statusSize, shown && !m_placeholderShown
                                 ? QStringLiteral("%1 × %2 пикс").arg(m_fieldSize.width()).arg(m_fieldSize.height())
                                 : QString());
-    m_cursorText.clear();
     ShowValue(m_statusCursor, QString());
     if (!shown) {
         ShowValue(m_statusZoom, QString());
         ShowValue(m_statusScales, QString());
         ShowValue(m_statusWarning, QString());
-        m_screenScales = {};
         return;
     }
-    FieldViewInput input = FieldViewState();
-    input.fieldWidth = m_fieldSize.width();
-    input.fieldHeight = m_fieldSize.height();
-    const FieldView view = ComputeFieldView(input);
-    const ScreenScales scales = CompareScreenScales(input, view);
-    m_screenScales = scales;
+    const FieldView &view = drawn->view;
+    const ScreenScales scales = CompareScreenScales(drawn->input, view);
     ShowValue(m_statusZoom, view.fitted ? QStringLiteral("По размеру окна (%1 %)")
                                               .arg(QLocale::system().toString(double(view.scale) * 100.0, 'f', view.scale < 0.1L ? 1 : 0))
                                         : QStringLiteral("Увеличение %1").arg(m_comboDiop->currentText()));
@@ -115,7 +109,6 @@ void TMainForm::ShowCursorStatus(const QPoint &point)
                     .arg(QLocale::system().toString(x * scale->PixelSize, 'f', 1),
                          QLocale::system().toString(y * scale->PixelSize, 'f', 1), unit);
     }
-    m_cursorText = text;
     ShowValue(m_statusCursor, text);
 }
 
