@@ -3,7 +3,6 @@
 // the cursor is on the field, and how many fields are graded.
 #include "mainwindow/main_form.h"
 #include "mainwindow/scaled_image_view.h"
-#include "measure/length_unit.h"
 #include "measure/screen_scales.h"
 #include "measure/view_geometry.h"
 #include "workspace/zoom_levels.h"
@@ -94,22 +93,11 @@ void TMainForm::UpdateStatusBar(const std::optional<DrawnFieldView> &drawn)
 
 void TMainForm::ShowCursorStatus(const QPoint &point)
 {
-    if (!m_statusCursor || m_image->width() <= 0 || m_image->height() <= 0 || m_workspace->FieldCount() <= 0)
+    if (!m_statusCursor || m_workspace->FieldCount() <= 0)
         return;
-    // Control pixels to picture pixels: the view stretches the whole picture over itself.
-    const double x = double(point.x()) * m_fieldSize.width() / m_image->width();
-    const double y = double(point.y()) * m_fieldSize.height() / m_image->height();
-    if (x < 0 || y < 0 || x >= m_fieldSize.width() || y >= m_fieldSize.height())
-        return;
-    QString text = QStringLiteral("x %1, y %2 пикс").arg(int(x)).arg(int(y));
-    if (const std::optional<MagnificationScale> scale = m_workspace->CurrentMagnificationScale();
-        scale && IsPhysicalUnit(scale->Unit)) {
-        const QString unit = UnitLabel(scale->Unit);
-        text += QStringLiteral(" · %1; %2 %3")
-                    .arg(QLocale::system().toString(x * scale->PixelSize, 'f', 1),
-                         QLocale::system().toString(y * scale->PixelSize, 'f', 1), unit);
-    }
-    ShowValue(m_statusCursor, text);
+    const QString text = CursorPositionText(point, m_image->size(), m_fieldSize, m_workspace->CurrentMagnificationScale());
+    if (!text.isEmpty())
+        ShowValue(m_statusCursor, text);
 }
 
 void TMainForm::UpdateGradedStatus()
