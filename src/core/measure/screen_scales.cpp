@@ -21,7 +21,8 @@ ScreenScales CompareScreenScales(const FieldViewInput &input, const FieldView &v
         scales.warning = QStringLiteral("Масштаб не задан: поле и эталон показаны в разном масштабе");
     else if (!scales.referenceMetres)
         scales.warning = QStringLiteral("Масштаб эталона не задан в единицах длины: поле не приведено к эталону");
-    else if (std::abs(*scales.fieldMetres - *scales.referenceMetres) > 1e-6 * *scales.referenceMetres)
+    // A magnification scale of zero length or less gives the field no length to match.
+    else if (!scales.fieldMetres || std::abs(*scales.fieldMetres - *scales.referenceMetres) > 1e-6 * *scales.referenceMetres)
         scales.warning = view.fitted ? QStringLiteral("По размеру окна: поле и эталон показаны в разном масштабе")
                                      : QStringLiteral("Поле и эталон показаны в разном масштабе");
     return scales;

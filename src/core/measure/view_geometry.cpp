@@ -126,7 +126,9 @@ FieldView ComputeFieldView(const FieldViewInput &input)
 ScreenPixelLengths LengthsPerScreenPixel(const FieldViewInput &input, const FieldView &view)
 {
     ScreenPixelLengths lengths;
-    const bool referenceCalibrated = input.hasGradingScale && IsPhysicalUnit(input.refUnit) && input.refLength > 0.0;
+    // A calibration beyond single precision arrives here as infinity: no length either.
+    const bool referenceCalibrated = input.hasGradingScale && IsPhysicalUnit(input.refUnit)
+                                     && std::isfinite(input.refLength) && input.refLength > 0.0;
     const long double referenceScale = static_cast<long double>(input.referenceFit) * input.zoomFactor;
     if (referenceCalibrated && referenceScale > 0.0L)
         lengths.reference = double(input.refLength / referenceScale);
