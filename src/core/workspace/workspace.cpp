@@ -583,8 +583,7 @@ ScaleResults Workspace::CurrentResults(bool percent) const
 
 void Workspace::setMagnificationItem(int item)
 {
-    const int count = std::clamp(m_magnificationScales.Count, 0, MagnificationScaleTable::MaxScales);
-    m_magnificationItem = item >= 0 && item <= count ? item : -1;
+    m_magnificationItem = item >= 0 && item <= m_magnificationScales.UsedCount() ? item : -1;
     m_chosenMagnificationItem = m_magnificationItem;
     m_magnificationAside.reset();
 }
@@ -606,17 +605,17 @@ bool Workspace::RestoreMagnification(const OversizeCause &now)
 {
     if (!m_magnificationAside || *m_magnificationAside == now) return false;
     m_magnificationAside.reset();
-    const int count = std::clamp(m_magnificationScales.Count, 0, MagnificationScaleTable::MaxScales);
-    m_magnificationItem = m_chosenMagnificationItem <= count ? m_chosenMagnificationItem : -1;
+    m_magnificationItem =
+        m_chosenMagnificationItem <= m_magnificationScales.UsedCount() ? m_chosenMagnificationItem : -1;
     return true;
 }
 
 std::optional<MagnificationScale> Workspace::MagnificationSetAside() const
 {
-    const int count = std::clamp(m_magnificationScales.Count, 0, MagnificationScaleTable::MaxScales);
-    if (!m_magnificationAside || m_chosenMagnificationItem < 1 || m_chosenMagnificationItem > count)
+    const MagnificationScale *chosen = m_magnificationScales.ScaleOfItem(m_chosenMagnificationItem);
+    if (!m_magnificationAside || !chosen)
         return std::nullopt;
-    return m_magnificationScales.Scales[size_t(m_chosenMagnificationItem - 1)];
+    return *chosen;
 }
 
 FieldViewInput Workspace::FieldViewInputFor(float zoomFactor, float referenceFit, bool lineTool) const
@@ -649,11 +648,9 @@ FieldViewInput Workspace::FieldViewInputFor(float zoomFactor, float referenceFit
 
 std::optional<MagnificationScale> Workspace::MagnificationScaleWithUnknownUnit() const
 {
-    const int count = std::clamp(m_magnificationScales.Count, 0, MagnificationScaleTable::MaxScales);
-    if (m_magnificationItem < 1 || m_magnificationItem > count) return std::nullopt;
-    const MagnificationScale &scale = m_magnificationScales.Scales[size_t(m_magnificationItem - 1)];
-    if (scale.HasKnownUnit()) return std::nullopt;
-    return scale;
+    const MagnificationScale *scale = m_magnificationScales.ScaleOfItem(m_magnificationItem);
+    if (!scale || scale->HasKnownUnit()) return std::nullopt;
+    return *scale;
 }
 
 void Workspace::MagnificationScalesEdited(int item)
@@ -663,13 +660,10 @@ void Workspace::MagnificationScalesEdited(int item)
 
 std::optional<MagnificationScale> Workspace::CurrentMagnificationScale() const
 {
-    const int count = std::clamp(m_magnificationScales.Count, 0, MagnificationScaleTable::MaxScales);
-    if (m_magnificationItem < 1 || m_magnificationItem > count)
+    const MagnificationScale *scale = m_magnificationScales.ScaleOfItem(m_magnificationItem);
+    if (!scale || !scale->HasKnownUnit())
         return std::nullopt;
-    const MagnificationScale &scale = m_magnificationScales.Scales[size_t(m_magnificationItem - 1)];
-    if (!scale.HasKnownUnit())
-        return std::nullopt;
-    return scale;
+    return *scale;
 }
 
 void Workspace::SetZoomIndex(int index)
