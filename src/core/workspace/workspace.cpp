@@ -401,7 +401,6 @@ Outcome Workspace::AddFieldFile(const QString &path)
     }
     emit fieldsChanged();
     emit currentFieldChanged();
-    KeepProject();
     recordChange(QStringLiteral("добавление изображения %1").arg(QFileInfo(path).fileName()), std::move(before));
     return Outcome::success();
 }
@@ -428,7 +427,6 @@ int Workspace::AddFieldFiles(const QStringList &paths)
     m_fields->SetCurrentField(firstAdded);
     emit fieldsChanged();
     emit currentFieldChanged();
-    KeepProject();
     recordChange(added == 1 ? QStringLiteral("добавление изображения %1")
                                   .arg(QFileInfo(m_fields->GetFieldPath(firstAdded)).fileName())
                             : QStringLiteral("добавление изображений (%1)").arg(added),
@@ -448,7 +446,6 @@ void Workspace::RemoveCurrentField()
     emit valuesChanged();
     if (FieldCount() > 0)
         emit currentFieldChanged();
-    KeepProject();
     recordChange(QStringLiteral("закрытие изображения %1").arg(name), std::move(before));
 }
 
@@ -469,7 +466,6 @@ bool Workspace::RemoveAllFields()
     m_fields->Reset();
     emit fieldsChanged();
     emit valuesChanged();
-    KeepProject();
     recordChange(QStringLiteral("закрытие всех изображений (%1)").arg(count), std::move(before));
     return true;
 }
@@ -505,7 +501,6 @@ bool Workspace::Assign()
     if (!confirmStandardChange()) {
         // Values discarded before the binding was refused are a change of their own.
         if (!SameProject(before, TakeProjectSnapshot(*m_fields))) {
-            KeepProject();
             recordChange(QStringLiteral("смена стандарта"), std::move(before));
         }
         return false;
@@ -521,7 +516,6 @@ bool Workspace::Assign()
         m_fields->SetCurrentField(row + 1);
         emit currentFieldChanged();
     }
-    KeepProject();
     QString text = QStringLiteral("назначение %1 — %2").arg(m_referenceNames.value(image), fieldName);
     if (!before.StandardName.isEmpty() && before.StandardName != m_fields->GetProjectStandardName())
         text = QStringLiteral("смена стандарта на %1 и %2").arg(m_fields->GetProjectStandardName(), text);
@@ -539,7 +533,6 @@ bool Workspace::ClearCurrentValue()
     ProjectSnapshot before = TakeProjectSnapshot(*m_fields);
     m_fields->SetValue(scale, 0);
     emit valuesChanged();
-    KeepProject();
     recordChange(QStringLiteral("очистка значения — %1").arg(currentFieldName()), std::move(before));
     return true;
 }
@@ -560,7 +553,6 @@ bool Workspace::ClearScale()
     ProjectSnapshot before = TakeProjectSnapshot(*m_fields);
     m_fields->ClearScaleValues(scale);
     emit valuesChanged();
-    KeepProject();
     recordChange(QStringLiteral("очистка шкалы %1").arg(scaleName), std::move(before));
     return true;
 }
@@ -815,6 +807,7 @@ QString Workspace::currentFieldName() const
 
 void Workspace::recordChange(const QString &text, ProjectSnapshot before)
 {
+    KeepProject();
     ProjectSnapshot after = TakeProjectSnapshot(*m_fields);
     if (SameProject(before, after))
         return;

@@ -260,7 +260,8 @@ private:
     // Sets the item in effect and the operator's choice; nothing stays set aside.
     void setMagnificationItem(int item);
     void tellCaseConflicts();
-    // Pushes the change from `before` to the project now as one undoable command.
+    // Writes the project (KeepProject), then pushes the change from `before` to the
+    // project now as one undoable command.
     void recordChange(const QString &text, ProjectSnapshot before);
     QString currentFieldName() const;
     void fillProjectHeader();
