@@ -19,6 +19,17 @@
 
 namespace gradix {
 
+namespace {
+
+QString pathNotStoredMessage(const QString &path)
+{
+    return QStringLiteral("Файл %1 не добавлен: его путь нельзя сохранить в проекте "
+                          "(слишком длинный или содержит недопустимые символы).")
+        .arg(quotedFileName(path));
+}
+
+} // namespace
+
 Workspace::Workspace(const WorkspacePaths &paths, Prompter &prompter, WorkspaceMode mode, QObject *parent)
     : QObject(parent),
       m_paths(paths),
@@ -395,9 +406,7 @@ Outcome Workspace::AddFieldFile(const QString &path)
     }
     ProjectSnapshot before = TakeProjectSnapshot(*m_fields);
     if (!m_fields->AddField(path)) {
-        return Outcome::failure(QStringLiteral("Файл %1 не добавлен: его путь нельзя сохранить в проекте "
-                                               "(слишком длинный или содержит недопустимые символы).")
-                                    .arg(quotedFileName(path)));
+        return Outcome::failure(pathNotStoredMessage(path));
     }
     emit fieldsChanged();
     emit currentFieldChanged();
@@ -414,9 +423,7 @@ int Workspace::AddFieldFiles(const QStringList &paths)
         if (FieldCount() >= FieldContainer::MaxFields)
             break;
         if (!m_fields->AddField(path)) {
-            m_prompter.error(QStringLiteral("Файл %1 не добавлен: его путь нельзя сохранить в проекте "
-                                            "(слишком длинный или содержит недопустимые символы).")
-                                 .arg(quotedFileName(path)));
+            m_prompter.error(pathNotStoredMessage(path));
             continue;
         }
         ++added;
