@@ -216,10 +216,8 @@ void Workspace::tellCaseConflicts()
         m_prompter.notice(fresh.join(QLatin1Char('\n')), QStringLiteral("Имена файлов"));
 }
 
-void Workspace::ChooseStandard(int row)
+void Workspace::chooseStandardRow(int row)
 {
-    if (row < 0 || row >= StandardCount())
-        return;
     if (loadStandardRow(row)) {
         m_standardLoaded = true;
         m_standardRow = row;
@@ -228,6 +226,13 @@ void Workspace::ChooseStandard(int row)
     }
     // Otherwise the standard still loaded stays chosen, so that the chosen row always
     // names the standard the grids, the strip and the editing buttons act on.
+}
+
+void Workspace::ChooseStandard(int row)
+{
+    if (row < 0 || row >= StandardCount())
+        return;
+    chooseStandardRow(row);
     rebuildReferences();
     if (FieldCount() > 0)
         m_fields->SetCurrentField(0);
@@ -784,12 +789,7 @@ Outcome Workspace::OpenProject(const QString &path)
         // Choosing another standard's row makes the first field current, as a click would.
         if (row != m_standardRow && FieldCount() > 0)
             m_fields->SetCurrentField(0);
-        if (loadStandardRow(row)) {
-            m_standardLoaded = true;
-            m_standardRow = row;
-        } else if (!m_standardLoaded) {
-            m_standardRow = row;
-        }
+        chooseStandardRow(row);
         m_standard.SetCurrentScale(header.ScaleIndex);
         rebuildReferences();
         if (header.ImageIndex >= 0 && header.ImageIndex < ReferenceCount())

@@ -251,6 +251,9 @@ signals:
 private:
     // Reads the standard of the list's `row`; conversion failures of an old file are shown.
     bool loadStandardRow(int row);
+    // Loads `row` and makes it the chosen row; a row that cannot be read is chosen only
+    // while no standard is loaded.
+    void chooseStandardRow(int row);
     void rebuildReferences();
     int rowOfStandard(const QString &name) const;
     Outcome keepRefusedFile(const QString &path);
