@@ -7,7 +7,6 @@
 #include "main_form_driver.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/reference_strip.h"
-#include "measure/magnification_scales.h"
 #include "report/report_task.h"
 #include "scripted_prompter.h"
 #include "workspace_fixture.h"
@@ -82,11 +81,7 @@ public:
             if (!WriteFixturePicture(fields.last(), QSize(320, 240), QColor::fromHsv(i * 60, 90, 200)).isEmpty())
                 qFatal("no field picture");
         }
-        MagnificationScaleTable table;
-        table.Count = 1;
-        table.Scales[0] = {QStringLiteral("x100"), 0.5, LengthUnit::Micrometre};
-        QDir().mkpath(dir.path() + "/Data");
-        if (!table.Save(dir.path() + "/Data/data.mst").ok())
+        if (!WriteOneMagnificationScale(dir.path()).isEmpty())
             qFatal("no magnification scales");
 
         SeparatePresses();
