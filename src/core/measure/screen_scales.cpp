@@ -47,4 +47,21 @@ QString LengthPerPixelText(double metres)
                                            QString::fromUtf8(chosen->label));
 }
 
+QString CursorPositionText(const QPoint &point, const QSize &viewSize, const QSize &fieldSize,
+                           const std::optional<MagnificationScale> &scale)
+{
+    if (viewSize.width() <= 0 || viewSize.height() <= 0)
+        return QString();
+    const double x = double(point.x()) * fieldSize.width() / viewSize.width();
+    const double y = double(point.y()) * fieldSize.height() / viewSize.height();
+    if (x < 0 || y < 0 || x >= fieldSize.width() || y >= fieldSize.height())
+        return QString();
+    QString text = QStringLiteral("x %1, y %2 пикс").arg(int(x)).arg(int(y));
+    if (scale && IsPhysicalUnit(scale->Unit))
+        text += QStringLiteral(" · %1; %2 %3")
+                    .arg(QLocale::system().toString(x * scale->PixelSize, 'f', 1),
+                         QLocale::system().toString(y * scale->PixelSize, 'f', 1), UnitLabel(scale->Unit));
+    return text;
+}
+
 } // namespace gradix

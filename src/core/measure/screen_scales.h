@@ -1,6 +1,9 @@
 #pragma once
+#include "measure/magnification_scales.h"
 #include "measure/view_geometry.h"
 
+#include <QPoint>
+#include <QSize>
 #include <QString>
 #include <optional>
 
@@ -21,5 +24,12 @@ ScreenScales CompareScreenScales(const FieldViewInput &input, const FieldView &v
 
 // A length per pixel in the unit that gives it between 0.1 and 1000: "0,52 мкм/пикс".
 QString LengthPerPixelText(double metres);
+
+// Where the cursor at `point` of a view `viewSize` pixels large is on the field of
+// `fieldSize` pixels the view stretches over itself: "x 12, y 7 пикс", with the
+// calibrated position after it when `scale` is in a unit of length ("· 6,0; 3,5 мкм").
+// Empty when the point is off the field or the view is empty.
+QString CursorPositionText(const QPoint &point, const QSize &viewSize, const QSize &fieldSize,
+                           const std::optional<MagnificationScale> &scale);
 
 } // namespace gradix

@@ -4,7 +4,6 @@
 #include "mainwindow/report_saved_notice.h"
 #include "report/report_viewer.h"
 #include "standards/thumbnail_cache.h"
-#include "measure/screen_scales.h"
 #include "workspace/recent_projects.h"
 #include "workspace/window_memory.h"
 #include "workspace/workspace.h"
@@ -320,7 +319,12 @@ private:
 
     // the status bar (main_form_status.cpp)
     void BuildStatusBar();
-    void UpdateStatusBar();
+    // `drawn` is the field view as DrawField just drew it; none when no field is shown.
+    struct DrawnFieldView {
+        FieldViewInput input;
+        FieldView view;
+    };
+    void UpdateStatusBar(const std::optional<DrawnFieldView> &drawn);
     void ShowCursorStatus(const QPoint &point);
     void UpdateGradedStatus();
 
@@ -446,9 +450,7 @@ private:
     QLabel *m_statusWarning = nullptr;
     QLabel *m_statusCursor = nullptr;
     QLabel *m_statusGraded = nullptr;
-    QString m_cursorText;
     int m_wheelZoom = 0; // wheel turn not yet a whole notch
-    ScreenScales m_screenScales;
     QAction *m_undoAction = nullptr;
     QAction *m_redoAction = nullptr;
     QMenu *m_recentMenu = nullptr;

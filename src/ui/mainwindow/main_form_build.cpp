@@ -93,6 +93,26 @@ QLabel *MakeTitle(QWidget *parent, const QString &text)
     return label;
 }
 
+struct RowButton {
+    QPushButton *&target;
+    const char *name;
+    const char *caption; // the verb; the tip and the spoken name add what it acts on
+};
+
+// A row of buttons under a list ("Удалить" + " шкалу" for the tip), closed by a stretch.
+QHBoxLayout *ButtonRow(QWidget *parent, const QString &what, std::initializer_list<RowButton> buttons)
+{
+    auto *row = new QHBoxLayout;
+    for (const RowButton &button : buttons) {
+        const QString caption = QString::fromUtf8(button.caption);
+        const QString tip = caption + QLatin1Char(' ') + what;
+        button.target = MakeButton(parent, QString::fromLatin1(button.name), caption, tip, tip);
+        row->addWidget(button.target);
+    }
+    row->addStretch(1);
+    return row;
+}
+
 } // namespace
 
 void TMainForm::BuildToolBar()
@@ -279,18 +299,10 @@ void TMainForm::BuildStandardsPage()
     m_satdList->hide();
     upperLayout->addWidget(m_satdList, 1);
     upperLayout->addStretch(0);
-    auto *upperBar = new QHBoxLayout;
-    m_addStdBut = MakeButton(upper, QStringLiteral("AddStdBut"), QStringLiteral("Добавить"),
-                             QStringLiteral("Добавить стандарт"), QStringLiteral("Добавить стандарт"));
-    m_editStdBut = MakeButton(upper, QStringLiteral("EditStdBut"), QStringLiteral("Редактировать"),
-                              QStringLiteral("Редактировать стандарт"), QStringLiteral("Редактировать стандарт"));
-    m_delStdBut = MakeButton(upper, QStringLiteral("DelStdBut"), QStringLiteral("Удалить"),
-                             QStringLiteral("Удалить стандарт"), QStringLiteral("Удалить стандарт"));
-    upperBar->addWidget(m_addStdBut);
-    upperBar->addWidget(m_editStdBut);
-    upperBar->addWidget(m_delStdBut);
-    upperBar->addStretch(1);
-    upperLayout->addLayout(upperBar);
+    upperLayout->addLayout(ButtonRow(upper, QStringLiteral("стандарт"),
+                                     {{m_addStdBut, "AddStdBut", "Добавить"},
+                                      {m_editStdBut, "EditStdBut", "Редактировать"},
+                                      {m_delStdBut, "DelStdBut", "Удалить"}}));
 
     auto *lower = new QWidget(m_standardsSplitter);
     lower->setObjectName(QStringLiteral("ScalePanel"));
@@ -306,20 +318,13 @@ void TMainForm::BuildStandardsPage()
     m_scalList->hide();
     lowerLayout->addWidget(m_scalList, 1);
     lowerLayout->addStretch(0);
-    auto *lowerBar = new QHBoxLayout;
-    m_addScalBut = MakeButton(lower, QStringLiteral("AddScalBut"), QStringLiteral("Добавить"),
-                              QStringLiteral("Добавить шкалу"), QStringLiteral("Добавить шкалу"));
-    m_editScalBut = MakeButton(lower, QStringLiteral("EditScalBut"), QStringLiteral("Редактировать"),
-                               QStringLiteral("Редактировать шкалу"), QStringLiteral("Редактировать шкалу"));
-    m_remScalBut = MakeButton(lower, QStringLiteral("RemScalBut"), QStringLiteral("Удалить"),
-                              QStringLiteral("Удалить шкалу"), QStringLiteral("Удалить шкалу"));
+    QHBoxLayout *lowerBar = ButtonRow(lower, QStringLiteral("шкалу"),
+                                      {{m_addScalBut, "AddScalBut", "Добавить"},
+                                       {m_editScalBut, "EditScalBut", "Редактировать"},
+                                       {m_remScalBut, "RemScalBut", "Удалить"}});
     m_setImageButton = MakeButton(lower, QStringLiteral("SetImageButton"), QStringLiteral("Изображения"),
                                   QStringLiteral("Эталонные изображения шкалы"),
                                   QStringLiteral("Эталонные изображения шкалы"));
-    lowerBar->addWidget(m_addScalBut);
-    lowerBar->addWidget(m_editScalBut);
-    lowerBar->addWidget(m_remScalBut);
-    lowerBar->addStretch(1);
     lowerBar->addWidget(m_setImageButton);
     lowerLayout->addLayout(lowerBar);
 

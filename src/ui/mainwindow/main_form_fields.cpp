@@ -219,7 +219,8 @@ WantedSize TMainForm::DrawnFieldSize() const
 void TMainForm::DrawField(bool centre)
 {
     // The status bar tells how the field is drawn, whichever way this ends.
-    const auto status = qScopeGuard([this] { UpdateStatusBar(); });
+    std::optional<DrawnFieldView> drawn;
+    const auto status = qScopeGuard([this, &drawn] { UpdateStatusBar(drawn); });
     QScrollBar *horizontal = m_scrollImage->horizontalScrollBar();
     QScrollBar *vertical = m_scrollImage->verticalScrollBar();
     const int rememberedX = horizontal->value();
@@ -260,6 +261,7 @@ void TMainForm::DrawField(bool centre)
         input.fieldHeight = m_fieldSize.height();
     }
     m_scaleState = DescribeScaleState(input, view);
+    drawn = DrawnFieldView{input, view};
     ShowImInfo();
 
     m_image->resize(view.width, view.height);

@@ -3,7 +3,6 @@
 // the cursor is on the field, and how many fields are graded.
 #include "mainwindow/main_form.h"
 #include "mainwindow/scaled_image_view.h"
-#include "measure/length_unit.h"
 #include "measure/screen_scales.h"
 #include "measure/view_geometry.h"
 #include "workspace/zoom_levels.h"
@@ -59,34 +58,28 @@ void TMainForm::BuildStatusBar()
     for (auto signal : {&Workspace::valuesChanged, &Workspace::fieldsChanged, &Workspace::scaleChanged,
                         &Workspace::standardChanged})
         connect(m_workspace, signal, this, [this] { UpdateGradedStatus(); });
-    UpdateStatusBar();
+    UpdateStatusBar(std::nullopt);
     UpdateGradedStatus();
 }
 
-void TMainForm::UpdateStatusBar()
+void TMainForm::UpdateStatusBar(const std::optional<DrawnFieldView> &drawn)
 {
     if (!m_statusFile)
         return;
-    const bool shown = m_workspace->FieldCount() > 0 && !m_fieldBitmap.isNull();
+    const bool shown = drawn && m_workspace->FieldCount() > 0 && !m_fieldBitmap.isNull();
     ShowValue(m_statusFile, shown ? QFileInfo(m_workspace->CurrentFieldPath()).fileName() : QString());
     ShowValue(m_statusSize, shown && !m_placeholderShown
                                 ? QStringLiteral("%1 × %2 пикс").arg(m_fieldSize.width()).arg(m_fieldSize.height())
                                 : QString());
-    m_cursorText.clear();
     ShowValue(m_statusCursor, QString());
     if (!shown) {
         ShowValue(m_statusZoom, QString());
         ShowValue(m_statusScales, QString());
         ShowValue(m_statusWarning, QString());
-        m_screenScales = {};
         return;
     }
-    FieldViewInput input = FieldViewState();
-    input.fieldWidth = m_fieldSize.width();
-    input.fieldHeight = m_fieldSize.height();
-    const FieldView view = ComputeFieldView(input);
-    const ScreenScales scales = CompareScreenScales(input, view);
-    m_screenScales = scales;
+    const FieldView &view = drawn->view;
+    const ScreenScales scales = CompareScreenScales(drawn->input, view);
     ShowValue(m_statusZoom, view.fitted ? QStringLiteral("По размеру окна (%1 %)")
                                               .arg(QLocale::system().toString(double(view.scale) * 100.0, 'f', view.scale < 0.1L ? 1 : 0))
                                         : QStringLiteral("Увеличение %1").arg(m_comboDiop->currentText()));
@@ -100,23 +93,11 @@ void TMainForm::UpdateStatusBar()
 
 void TMainForm::ShowCursorStatus(const QPoint &point)
 {
-    if (!m_statusCursor || m_image->width() <= 0 || m_image->height() <= 0 || m_workspace->FieldCount() <= 0)
+    if (!m_statusCursor || m_workspace->FieldCount() <= 0)
         return;
-    // Control pixels to picture pixels: the view stretches the whole picture over itself.
-    const double x = double(point.x()) * m_fieldSize.width() / m_image->width();
-    const double y = double(point.y()) * m_fieldSize.height() / m_image->height();
-    if (x < 0 || y < 0 || x >= m_fieldSize.width() || y >= m_fieldSize.height())
-        return;
-    QString text = QStringLiteral("x %1, y %2 пикс").arg(int(x)).arg(int(y));
-    if (const std::optional<MagnificationScale> scale = m_workspace->CurrentMagnificationScale();
-        scale && IsPhysicalUnit(scale->Unit)) {
-        const QString unit = UnitLabel(scale->Unit);
-        text += QStringLiteral(" · %1; %2 %3")
-                    .arg(QLocale::system().toString(x * scale->PixelSize, 'f', 1),
-                         QLocale::system().toString(y * scale->PixelSize, 'f', 1), unit);
-    }
-    m_cursorText = text;
-    ShowValue(m_statusCursor, text);
+    const QString text = CursorPositionText(point, m_image->size(), m_fieldSize, m_workspace->CurrentMagnificationScale());
+    if (!text.isEmpty())
+        ShowValue(m_statusCursor, text);
 }
 
 void TMainForm::UpdateGradedStatus()
