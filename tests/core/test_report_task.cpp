@@ -5,9 +5,9 @@
 #include "report/report_run.h"
 #include "report/report_task.h"
 #include "report_fixtures.h"
+#include "step_gate.h"
 
 #include <QDir>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -39,22 +39,6 @@ QStringList reportsIn(const ReportWorkspace &ws, const QString &folder)
 {
     return QDir(ws.path(folder + QStringLiteral("/Reports"))).entryList(QDir::Files);
 }
-
-// Holds the worker at the start of one step until the test lets it go.
-struct StepGate {
-    int at = 0;
-    QSemaphore reached;
-    QSemaphore go;
-    std::function<void(int)> hook()
-    {
-        return [this](int done) {
-            if (done == at) {
-                reached.release();
-                go.acquire();
-            }
-        };
-    }
-};
 
 } // namespace
 

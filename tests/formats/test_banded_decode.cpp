@@ -5,11 +5,10 @@
 // written by ImageMagick, another encoder than ours.
 #include "formats/image_codecs.h"
 #include "formats/image_io.h"
+#include "imagemagick_jpeg.h"
 
 #include <QFile>
 #include <QPainter>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -39,20 +38,10 @@ QImage specimen(int width, int height)
     return image;
 }
 
-QString convertProgram()
-{
-    return QStandardPaths::findExecutable(QStringLiteral("convert"));
-}
-
 QByteArray writeJpeg(const QString &folder, const QSize &size, const QStringList &options)
 {
-    const QString png = folder + QStringLiteral("/source.png");
-    const QString jpg = folder + QStringLiteral("/field.jpg");
-    if (!specimen(size.width(), size.height()).save(png, "PNG"))
-        return {};
-    QProcess convert;
-    convert.start(convertProgram(), QStringList{png} + options + QStringList{QStringLiteral("-quality"), QStringLiteral("90"), jpg});
-    if (!convert.waitForFinished(30000) || convert.exitStatus() != QProcess::NormalExit || convert.exitCode() != 0)
+    const QString jpg = WriteJpegWithImageMagick(specimen(size.width(), size.height()), folder, options, 90);
+    if (jpg.isEmpty())
         return {};
     QFile file(jpg);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -73,7 +62,7 @@ class TestBandedDecode : public QObject {
 private slots:
     void initTestCase()
     {
-        if (convertProgram().isEmpty())
+        if (ImageMagickConvert().isEmpty())
             QSKIP("ImageMagick's convert is not installed (scripts/install-deps.sh installs it)");
     }
 

@@ -2,11 +2,10 @@
 // to the same drawn size. The files are written by ImageMagick, so the chroma
 // subsamplings, progressive scans and odd sizes are those of another encoder.
 #include "formats/image_io.h"
+#include "imagemagick_jpeg.h"
 
 #include <QFile>
 #include <QPainter>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -37,21 +36,10 @@ QImage specimen(int width, int height)
     return image;
 }
 
-QString convertProgram()
-{
-    return QStandardPaths::findExecutable(QStringLiteral("convert"));
-}
-
-// Writes the specimen as PNG and has ImageMagick make the JPEG from it.
 bool writeJpeg(const QString &folder, const QSize &size, const QStringList &options, QString *path)
 {
-    const QString png = folder + QStringLiteral("/source.png");
-    if (!specimen(size.width(), size.height()).save(png, "PNG"))
-        return false;
-    *path = folder + QStringLiteral("/field.jpg");
-    QProcess convert;
-    convert.start(convertProgram(), QStringList{png} + options + QStringList{QStringLiteral("-quality"), QStringLiteral("92"), *path});
-    return convert.waitForFinished(30000) && convert.exitStatus() == QProcess::NormalExit && convert.exitCode() == 0;
+    *path = WriteJpegWithImageMagick(specimen(size.width(), size.height()), folder, options, 92);
+    return !path->isEmpty();
 }
 
 struct Difference {
@@ -87,7 +75,7 @@ class TestScaledDecode : public QObject {
 private slots:
     void initTestCase()
     {
-        if (convertProgram().isEmpty())
+        if (ImageMagickConvert().isEmpty())
             QSKIP("ImageMagick's convert is not installed (scripts/install-deps.sh installs it)");
     }
 

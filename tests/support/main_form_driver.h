@@ -24,14 +24,20 @@ inline void SeparatePresses()
     QGuiApplication::styleHints()->setMouseDoubleClickInterval(0);
 }
 
+// Shows the window in its normal state at the size every window test works with.
+inline void ShowAtTestSize(QWidget &form)
+{
+    form.setWindowState(Qt::WindowNoState);
+    form.resize(1039, 664);
+    form.show();
+}
+
 inline std::unique_ptr<TMainForm> StartMainForm(const QString &folder, Prompter &prompter,
                                                 const QStringList &arguments = {})
 {
     SeparatePresses();
     auto form = std::make_unique<TMainForm>(folder, arguments, prompter);
-    form->setWindowState(Qt::WindowNoState);
-    form->resize(1039, 664);
-    form->show();
+    ShowAtTestSize(*form);
     // The panels are laid out once the window has its size.
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();

@@ -1,5 +1,6 @@
 #include "workspace_fixture.h"
 #include "formats/image_io.h"
+#include "measure/magnification_scales.h"
 #include "standards/standard_container.h"
 #include <QDir>
 #include <QFileInfo>
@@ -57,6 +58,18 @@ QString WriteFixtureStandard(const QString &workingFolder, const QString &name, 
     if (Outcome o = standard.SaveStandard(); !o)
         return o.message();
     return {};
+}
+
+QString WriteOneMagnificationScale(const QString &workingFolder, int selectedIndex, LengthUnit unit)
+{
+    MagnificationScaleTable table;
+    table.Count = 1;
+    table.Scales[0] = {QStringLiteral("x100"), 0.5, unit};
+    table.SelectedIndex = selectedIndex;
+    if (!QDir().mkpath(workingFolder + QStringLiteral("/Data")))
+        return QStringLiteral("cannot make the Data folder");
+    const Outcome saved = table.Save(workingFolder + QStringLiteral("/Data/data.mst"));
+    return saved ? QString() : saved.message();
 }
 
 TwoStandardFolder::TwoStandardFolder(const QSize &referenceSize)

@@ -37,6 +37,12 @@ QImage FixturePicture(const QSize &size, const QColor &colour);
 // Writes a picture file (the format follows the extension); empty on success.
 QString WriteFixturePicture(const QString &path, const QSize &size, const QColor &colour);
 
+// Writes "<workingFolder>/Data/data.mst" holding one magnification scale, "x100" of
+// 0.5 per pixel in `unit`, with the given item of the list chosen (0 = none). Empty on
+// success, else why not.
+QString WriteOneMagnificationScale(const QString &workingFolder, int selectedIndex = 0,
+                                   LengthUnit unit = LengthUnit::Micrometre);
+
 // A working folder with standards "A" (scales Балл and Вкл) and "B" (Балл), references of
 // `referenceSize`, and four 40 × 30 field pictures Image/поле1.jpg … поле4.jpg.
 struct TwoStandardFolder {

@@ -4,7 +4,6 @@
 #include "scripted_prompter.h"
 
 #include "mainwindow/scaled_image_view.h"
-#include "measure/magnification_scales.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,11 +26,7 @@ struct FieldFolder {
         const FixtureScale grain{"Зерно", "Величина зерна", 1.0f, LengthUnit::Micrometre, 100, {"Б1", "Б2"}, QSize(1200, 900), {}};
         if (!WriteFixtureStandard(dir.path(), "Сталь", "Сталь", {grain}).isEmpty())
             qFatal("cannot write the standard");
-        MagnificationScaleTable table;
-        table.Count = 1;
-        table.Scales[0] = {"x100", 0.5, LengthUnit::Micrometre};
-        QDir().mkpath(dir.path() + "/Data");
-        if (!table.Save(dir.path() + "/Data/data.mst"))
+        if (!WriteOneMagnificationScale(dir.path()).isEmpty())
             qFatal("cannot write the scales");
     }
     QString path() const { return dir.path(); }

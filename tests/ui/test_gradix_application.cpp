@@ -74,7 +74,7 @@ private slots:
 
     void splashPicture()
     {
-        const QImage picture = TStartForm::DrawPicture();
+        const QImage picture = DrawSplashPicture(GradixApplication::Title);
         QCOMPARE(picture.size(), QSize(400, 300));
         // A drawn picture, not an empty canvas: many distinct colours.
         QSet<QRgb> colours;
@@ -91,7 +91,7 @@ private slots:
         const QImage builtIn = BuiltInSplashPicture();
         QCOMPARE(builtIn.size(), QSize(400, 300));
         QCOMPARE(builtIn.format(), QImage::Format_RGB32);
-        const QImage drawn = TStartForm::DrawPicture();
+        const QImage drawn = DrawSplashPicture(GradixApplication::Title);
         int differing = 0;
         for (int y = 0; y < drawn.height(); ++y)
             for (int x = 0; x < drawn.width(); ++x) {

@@ -494,12 +494,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QStringList paths = WriteFieldPictures(dir.path(), 1, QSize(2000, 1500));
-        MagnificationScaleTable table;
-        table.Count = 1;
-        table.Scales[0] = {"x100", 0.5, LengthUnit::Micrometre};
-        table.SelectedIndex = 1;
-        QDir().mkpath(dir.path() + "/Data");
-        QVERIFY(table.Save(dir.path() + "/Data/data.mst").ok());
+        QCOMPARE(WriteOneMagnificationScale(dir.path(), 1), QString());
 
         ScriptedPrompter prompter;
         auto form = StartMainForm(dir.path(), prompter);
@@ -543,12 +538,7 @@ private slots:
         QTemporaryDir dir;
         const QStringList big = WriteFieldPictures(dir.path() + "/big", 1, QSize(2000, 1500));
         const QStringList small = WriteFieldPictures(dir.path() + "/small", 1, QSize(200, 150));
-        MagnificationScaleTable table;
-        table.Count = 1;
-        table.Scales[0] = {"x100", 0.5, LengthUnit::Micrometre};
-        table.SelectedIndex = 1;
-        QDir().mkpath(dir.path() + "/Data");
-        QVERIFY(table.Save(dir.path() + "/Data/data.mst").ok());
+        QCOMPARE(WriteOneMagnificationScale(dir.path(), 1), QString());
 
         ScriptedPrompter prompter;
         auto form = StartMainForm(dir.path(), prompter);
@@ -597,12 +587,7 @@ private slots:
         QTemporaryDir dir;
         QCOMPARE(WriteFixtureStandard(dir.path(), "Зерно", "Величина зерна", {kGrainScale}), QString());
         const QStringList fields = WriteFieldPictures(dir.path(), 1, QSize(320, 240));
-        MagnificationScaleTable table;
-        table.Count = 1;
-        table.Scales[0] = {"x100", 0.5, LengthUnit::Micrometre};
-        table.SelectedIndex = 1;
-        QDir().mkpath(dir.path() + "/Data");
-        QVERIFY(table.Save(dir.path() + "/Data/data.mst").ok());
+        QCOMPARE(WriteOneMagnificationScale(dir.path(), 1), QString());
 
         ScriptedPrompter prompter;
         auto form = StartMainForm(dir.path(), prompter);
@@ -657,12 +642,7 @@ private slots:
         grain.unit = gradingUnit;
         QCOMPARE(WriteFixtureStandard(dir.path(), "Зерно", "Величина зерна", {grain}), QString());
         const QStringList fields = WriteFieldPictures(dir.path(), 1, QSize(320, 240));
-        MagnificationScaleTable table;
-        table.Count = 1;
-        table.Scales[0] = {"x100", 0.5, UnitFromStored(magnificationUnit)};
-        table.SelectedIndex = 1;
-        QDir().mkpath(dir.path() + "/Data");
-        QVERIFY(table.Save(dir.path() + "/Data/data.mst").ok());
+        QCOMPARE(WriteOneMagnificationScale(dir.path(), 1, UnitFromStored(magnificationUnit)), QString());
         const QByteArray stored = ReadWholeFile(dir.path() + "/Data/data.mst");
 
         ScriptedPrompter prompter;

@@ -4,7 +4,6 @@
 // project's zoom as they were.
 #include "main_form_driver.h"
 #include "mainwindow/main_form.h"
-#include "measure/magnification_scales.h"
 #include "measure/screen_scales.h"
 #include "project/field_container.h"
 #include "scripted_prompter.h"
@@ -31,11 +30,7 @@ const FixtureScale kGrainScale{"Балл", "Величина зерна", 1.0f, 
 void WriteWorkingFolder(const QString &folder)
 {
     QCOMPARE(WriteFixtureStandard(folder, "Зерно", "Величина зерна", {kGrainScale}), QString());
-    MagnificationScaleTable table;
-    table.Count = 1;
-    table.Scales[0] = {"x100", 0.5, LengthUnit::Micrometre};
-    QVERIFY(QDir().mkpath(folder + "/Data"));
-    QVERIFY(table.Save(folder + "/Data/data.mst").ok());
+    QCOMPARE(WriteOneMagnificationScale(folder), QString());
 }
 
 QSize ViewSize(TMainForm &form)

@@ -7,7 +7,6 @@
 
 #include "dialogs/set_scale_form.h"
 #include "mainwindow/scaled_image_view.h"
-#include "measure/magnification_scales.h"
 #include "measure/scale_bar_painter.h"
 #include "measure/scale_bar_settings.h"
 
@@ -53,12 +52,7 @@ struct MeasureFolder {
         const FixtureScale grain{"Зерно", "Величина зерна", 1.0f, LengthUnit::Micrometre, 100, {"Б1", "Б2"}, QSize(64, 48), {}};
         if (!WriteFixtureStandard(dir.path(), "Сталь", "Сталь", {grain}).isEmpty())
             qFatal("cannot write the standard");
-        MagnificationScaleTable table;
-        table.Count = 1;
-        table.Scales[0] = {"x100", 0.5, LengthUnit::Micrometre};
-        table.SelectedIndex = 0;
-        QDir().mkpath(dir.path() + "/Data");
-        if (!table.Save(dir.path() + "/Data/data.mst"))
+        if (!WriteOneMagnificationScale(dir.path()).isEmpty())
             qFatal("cannot write the scales");
         fields = WriteFieldPictures(dir.path(), fieldCount, fieldSize);
     }

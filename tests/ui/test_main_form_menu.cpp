@@ -12,7 +12,6 @@
 #include <QScrollArea>
 #include <QWheelEvent>
 #include <QLabel>
-#include "measure/magnification_scales.h"
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -124,11 +123,7 @@ private slots:
         QTemporaryDir dir;
         QCOMPARE(WriteFixtureStandard(dir.path(), "Зерно", "Величина зерна", {kGrainScale}), QString());
         const QStringList fields = WriteFieldPictures(dir.path(), 2);
-        MagnificationScaleTable table;
-        table.Count = 1;
-        table.Scales[0] = {"x100", 0.5, LengthUnit::Micrometre};
-        QVERIFY(QDir().mkpath(dir.path() + "/Data"));
-        QVERIFY(table.Save(dir.path() + "/Data/data.mst").ok());
+        QCOMPARE(WriteOneMagnificationScale(dir.path()), QString());
         ScriptedPrompter prompter;
         auto form = StartMainForm(dir.path(), prompter);
         prompter.expectOpenFiles(fields);

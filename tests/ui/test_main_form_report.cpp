@@ -7,9 +7,9 @@
 #include "main_form_driver.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/reference_strip.h"
-#include "measure/magnification_scales.h"
 #include "report/report_task.h"
 #include "scripted_prompter.h"
+#include "step_gate.h"
 #include "workspace_fixture.h"
 #include "written_report.h"
 
@@ -20,7 +20,6 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTableWidget>
@@ -82,19 +81,10 @@ public:
             if (!WriteFixturePicture(fields.last(), QSize(320, 240), QColor::fromHsv(i * 60, 90, 200)).isEmpty())
                 qFatal("no field picture");
         }
-        MagnificationScaleTable table;
-        table.Count = 1;
-        table.Scales[0] = {QStringLiteral("x100"), 0.5, LengthUnit::Micrometre};
-        QDir().mkpath(dir.path() + "/Data");
-        if (!table.Save(dir.path() + "/Data/data.mst").ok())
+        if (!WriteOneMagnificationScale(dir.path()).isEmpty())
             qFatal("no magnification scales");
 
-        SeparatePresses();
-        form = std::make_unique<TMainForm>(dir.path(), QStringList(), prompter);
-        form->setWindowState(Qt::WindowNoState);
-        form->resize(1039, 664);
-        form->show();
-        QCoreApplication::processEvents();
+        form = StartMainForm(dir.path(), prompter);
         form->SetReportViewer(std::make_unique<FakeViewer>(&opened));
         form->SetShowSetupReport(dialog.show());
 
@@ -293,20 +283,16 @@ private slots:
     void composedInTheBackground()
     {
         ReportWindow w;
-        QSemaphore reached, go;
-        w.form->Reports().SetStepHook([&](int done) {
-            if (done == 1) {
-                reached.release();
-                go.acquire();
-            }
-        });
+        StepGate gate;
+        gate.at = 1;
+        w.form->Reports().SetStepHook(gate.hook());
         w.dialog.accept([](TSetupReport &d) {
             CheckAll(d);
             d.EditDate()->clear();
         });
         FindControl<QToolButton>(w.form.get(), "ToolButtonReport")->click();
         QVERIFY(w.dialog.done());
-        QVERIFY(reached.tryAcquire(1, 30000));
+        QVERIFY(gate.reached.tryAcquire(1, 30000));
         QVERIFY(w.form->ReportRunning());
 
         bool handled = false;
@@ -323,7 +309,7 @@ private slots:
         FindControl<QPushButton>(w.form.get(), "SetBall")->click(); // field 2 becomes Б3
         QCOMPARE(w.form->Space().Fields().GetValue(1, 0), 3);
 
-        go.release();
+        gate.go.release();
         QTRY_VERIFY(!w.form->ReportRunning());
         QVERIFY(!w.form->findChild<QProgressDialog *>(QStringLiteral("ReportProgress"))
                 || w.form->findChild<QProgressDialog *>(QStringLiteral("ReportProgress"))->isHidden());
@@ -341,23 +327,19 @@ private slots:
     void progressCancelled()
     {
         ReportWindow w;
-        QSemaphore reached, go;
-        w.form->Reports().SetStepHook([&](int done) {
-            if (done == 1) {
-                reached.release();
-                go.acquire();
-            }
-        });
+        StepGate gate;
+        gate.at = 1;
+        w.form->Reports().SetStepHook(gate.hook());
         w.dialog.accept([](TSetupReport &d) { CheckAll(d); });
         FindControl<QToolButton>(w.form.get(), "ToolButtonReport")->click();
-        QVERIFY(reached.tryAcquire(1, 30000));
+        QVERIFY(gate.reached.tryAcquire(1, 30000));
         auto *progress = w.form->findChild<QProgressDialog *>(QStringLiteral("ReportProgress"));
         QVERIFY(progress);
         QPushButton *cancel = progress->findChild<QPushButton *>();
         QVERIFY(cancel);
         QCOMPARE(cancel->text(), QStringLiteral("Отмена"));
         cancel->click();
-        go.release();
+        gate.go.release();
         w.form->WaitForReport();
         QVERIFY(!w.form->ReportRunning());
         QVERIFY(w.reports().isEmpty());

@@ -55,9 +55,7 @@ private slots:
         QCOMPARE(FindControl<QComboBox>(form.get(), "ImageList")->count(), 3);
         QCOMPARE(form->ReferenceBitmap().size(), QSize(64, 48));
 
-        form->setWindowState(Qt::WindowNoState);
-        form->resize(1039, 664);
-        form->show();
+        ShowAtTestSize(*form);
         QTRY_VERIFY(!strip->GlyphPending(0) && !strip->GlyphPending(1) && !strip->GlyphPending(2));
         for (int j : {0, 2}) {
             QVERIFY(!strip->Button(j)->icon().isNull());
@@ -100,9 +98,7 @@ private slots:
         QCOMPARE(form->FieldPictures().DecodeCount(), 1);
         QCOMPARE(form->FieldBitmap().isNull(), false);
 
-        form->setWindowState(Qt::WindowNoState);
-        form->resize(1039, 664);
-        form->show();
+        ShowAtTestSize(*form);
         QTRY_COMPARE(form->FieldPictures().DecodeCount(), 2);
         QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
         form->close();
@@ -157,9 +153,7 @@ private slots:
         if (replaceReference)
             QVERIFY(WriteFixturePicture(dir.filePath("Stencil/A/Балл/Б2.bmp"), QSize(40, 30), Qt::red).isEmpty());
 
-        late->setWindowState(Qt::WindowNoState);
-        late->resize(1039, 664);
-        late->show();
+        ShowAtTestSize(*late);
         QTRY_VERIFY(lateView->HasPicture() && lateReference->HasPicture());
         QCoreApplication::processEvents();
         // The histogram is made after the paint, hidden as the page's own start leaves it.

@@ -11,11 +11,6 @@ namespace gradix {
 
 TStartForm::TStartForm(QWidget *parent) : TStartForm(BuiltInSplashPicture(), parent) {}
 
-QImage TStartForm::DrawPicture()
-{
-    return DrawSplashPicture(GradixApplication::Title);
-}
-
 TStartForm::TStartForm(const QImage &picture, QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
@@ -23,11 +18,11 @@ TStartForm::TStartForm(const QImage &picture, QWidget *parent)
     setWindowTitle(GradixApplication::Title);
     setAccessibleName(GradixApplication::Title);
 
-    m_picture = new QLabel(this);
-    m_picture->setObjectName(QStringLiteral("Picture"));
-    m_picture->setAccessibleName(QStringLiteral("Gradix"));
-    m_picture->setPixmap(QPixmap::fromImage(picture));
-    m_picture->setFixedSize(PictureWidth, PictureHeight);
+    auto *shown = new QLabel(this);
+    shown->setObjectName(QStringLiteral("Picture"));
+    shown->setAccessibleName(QStringLiteral("Gradix"));
+    shown->setPixmap(QPixmap::fromImage(picture));
+    shown->setFixedSize(SplashPictureWidth, SplashPictureHeight);
 
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("ProgressBar"));
@@ -35,14 +30,14 @@ TStartForm::TStartForm(const QImage &picture, QWidget *parent)
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
     m_progress->setTextVisible(false);
-    m_progress->setFixedSize(PictureWidth, ProgressHeight);
+    m_progress->setFixedSize(SplashPictureWidth, ProgressHeight);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_picture);
+    layout->addWidget(shown);
     layout->addWidget(m_progress);
-    setFixedSize(PictureWidth, PictureHeight + ProgressHeight);
+    setFixedSize(SplashPictureWidth, SplashPictureHeight + ProgressHeight);
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

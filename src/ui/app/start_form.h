@@ -2,7 +2,6 @@
 #include <QImage>
 #include <QWidget>
 
-class QLabel;
 class QProgressBar;
 
 namespace gradix {
@@ -12,8 +11,6 @@ namespace gradix {
 class TStartForm : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int PictureWidth = 400;
-    static constexpr int PictureHeight = 300;
     static constexpr int ProgressHeight = 16;
 
     // Shows the picture built into the program (BuiltInSplashPicture).
@@ -27,12 +24,7 @@ public:
 
     QProgressBar *progressBar() const { return m_progress; }
 
-    // The picture drawn now (DrawSplashPicture with the program's title): what the
-    // built-in picture was drawn with.
-    static QImage DrawPicture();
-
 private:
-    QLabel *m_picture = nullptr;
     QProgressBar *m_progress = nullptr;
 };
 

@@ -58,11 +58,11 @@ ResultsPanel::ResultsPanel(QWidget *parent) : QWidget(parent)
     setAccessibleName(QStringLiteral("Результаты"));
     buildStatPanel();
 
-    m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(0);
-    m_layout->addStretch(1);
-    m_layout->addWidget(m_statPanel);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addStretch(1);
+    layout->addWidget(m_statPanel);
 }
 
 void ResultsPanel::EnsureHistogram()
@@ -70,10 +70,9 @@ void ResultsPanel::EnsureHistogram()
     if (m_histogram)
         return;
     buildHistogram();
-    m_layout->insertWidget(0, m_histogram);
+    static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_histogram);
     if (m_histogramHeight >= 0)
         m_histogram->setFixedHeight(m_histogramHeight);
-    m_series->setLabelsVisible(m_markers->isChecked());
 }
 
 void ResultsPanel::buildHistogram()
@@ -93,7 +92,7 @@ void ResultsPanel::buildHistogram()
     m_series->setObjectName(QStringLiteral("Series1"));
     m_series->setName(QStringLiteral("Series1"));
     m_series->setBarWidth(0.85);
-    m_series->setLabelsVisible(true);
+    m_series->setLabelsVisible(m_markers->isChecked());
     m_series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     m_series->setLabelsPrecision(5);
     m_chart->addSeries(m_series);

@@ -10,7 +10,6 @@ class QCheckBox;
 class QPushButton;
 class QTableWidget;
 class QValueAxis;
-class QVBoxLayout;
 
 namespace gradix {
 
@@ -83,7 +82,6 @@ private:
     void MarkersClick(bool checked);
     void describeHistogram(const QString &summary);
 
-    QVBoxLayout *m_layout = nullptr;
     int m_histogramHeight = -1; // as laid out, for a histogram made later
     QChartView *m_histogram = nullptr;
     QChart *m_chart = nullptr;
