@@ -8,11 +8,11 @@
 //   30, and the longest the user-interface thread was kept from its timer;
 // - capturing a frame to a JPEG file and adding it to the project against encoding the
 //   frame alone (budget: 2).
+#include "bench_support.h"
 #include "capture/frame_pipeline.h"
 #include "capture/frame_saver.h"
 #include "capture/synthetic_video_source.h"
 #include "formats/image_codecs.h"
-#include "prompter.h"
 #include "v4l2/v4l2_frame_converter.h"
 #include "workspace/workspace.h"
 #include "workspace/workspace_paths.h"
@@ -244,16 +244,7 @@ void BM_CaptureAndAddOverEncode(benchmark::State &state)
     QTemporaryDir dir;
     const gradix::WorkspacePaths paths = gradix::WorkspacePaths::ForFolder(dir.path());
     gradix::CreateWorkingFolders(paths);
-    struct Silent : gradix::Prompter {
-        void error(const QString &, const QString &) override {}
-        bool question(const QString &, const QString &) override { return false; }
-        void notice(const QString &, const QString &) override {}
-        void plain(const QString &, const QString &) override {}
-        QString openFile(const QString &, const QString &, const QString &) override { return {}; }
-        QStringList openFiles(const QString &, const QString &, const QString &) override { return {}; }
-        QString saveFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
-        QColor chooseColor(const QColor &) override { return {}; }
-    } prompter;
+    gradix::bench::SilentPrompter prompter;
     auto workspace = std::make_unique<gradix::Workspace>(paths, prompter);
     const QImage frame = gradix::SyntheticFrameMaker(QSize(1920, 1080)).Frame(5);
     gradix::FrameSaver saver;

@@ -9,9 +9,9 @@
 //   process of this program that does nothing else (counters seconds and peak_mb). The
 //   field is read from its file, as the report does with the scale bar hidden; the
 //   window's own copy of the picture is not part of the report's memory.
+#include "bench_support.h"
 #include "formats/image_io.h"
 #include "project/field_container.h"
-#include "prompter.h"
 #include "report/docx_document_xml.h"
 #include "report/docx_writer.h"
 #include "report/report_run.h"
@@ -34,24 +34,13 @@
 #include <memory>
 
 using namespace gradix;
+using gradix::bench::SilentPrompter;
 
 namespace {
 
 constexpr int kFields = 1000;
 constexpr int kScales = 50;
 constexpr int kImagesPerScale = 10;
-
-class SilentPrompter : public Prompter {
-public:
-    void error(const QString &, const QString &) override {}
-    bool question(const QString &, const QString &) override { return false; }
-    void notice(const QString &, const QString &) override {}
-    void plain(const QString &, const QString &) override {}
-    QString openFile(const QString &, const QString &, const QString &) override { return {}; }
-    QStringList openFiles(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
-    QColor chooseColor(const QColor &) override { return {}; }
-};
 
 QImage fieldPicture()
 {
@@ -161,30 +150,31 @@ void BM_ComposeOnly(benchmark::State &state)
 }
 BENCHMARK(BM_ComposeOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-void BM_BuildPackageOnly(benchmark::State &state)
-{
+// The large project's report composed once, for the timed loops that take the document further.
+struct ComposedLargeProject {
     LargeProject project;
     const ReportInput input = project.input(false);
     SilentPrompter prompter;
     word::Application app;
     word::DocumentObject document;
-    ComposeReport(app, document, input, prompter);
+
+    ComposedLargeProject() { ComposeReport(app, document, input, prompter); }
+};
+
+void BM_BuildPackageOnly(benchmark::State &state)
+{
+    ComposedLargeProject composed;
     for (auto _ : state)
-        benchmark::DoNotOptimize(BuildDocx(*document.document()));
-    state.counters["document_xml_mb"] = double(BuildDocumentXml(*document.document()).documentXml.size()) / 1e6;
+        benchmark::DoNotOptimize(BuildDocx(*composed.document.document()));
+    state.counters["document_xml_mb"] = double(BuildDocumentXml(*composed.document.document()).documentXml.size()) / 1e6;
 }
 
 // The document part alone, written as XML text.
 void BM_DocumentXmlOnly(benchmark::State &state)
 {
-    LargeProject project;
-    const ReportInput input = project.input(false);
-    SilentPrompter prompter;
-    word::Application app;
-    word::DocumentObject document;
-    ComposeReport(app, document, input, prompter);
+    ComposedLargeProject composed;
     for (auto _ : state)
-        benchmark::DoNotOptimize(BuildDocumentXml(*document.document()));
+        benchmark::DoNotOptimize(BuildDocumentXml(*composed.document.document()));
 }
 BENCHMARK(BM_DocumentXmlOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BuildPackageOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -2,6 +2,7 @@
 #include "measure/length_unit.h"
 #include "outcome.h"
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -28,6 +29,15 @@ struct MagnificationScaleTable {
     int32_t Count = 0;
     int32_t SelectedIndex = 0; // item of the list: 0 = none, k = scale k-1
     std::array<MagnificationScale, MaxScales> Scales;
+
+    // The records in use: Count kept within 0..MaxScales.
+    int UsedCount() const { return std::clamp(int(Count), 0, MaxScales); }
+    // The scale of an item of the magnification list (k = scale k − 1); nothing for item
+    // 0 ("Масштаб не задан"), −1 or an item beyond the records in use.
+    const MagnificationScale *ScaleOfItem(int item) const
+    {
+        return item >= 1 && item <= UsedCount() ? &Scales[size_t(item - 1)] : nullptr;
+    }
 
     // True when a name has a CP1251 form of at most 79 bytes.
     static bool NameFits(const QString &name);

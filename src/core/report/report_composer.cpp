@@ -71,16 +71,12 @@ std::vector<int> gradedScales(const ReportInput &input)
     return scales;
 }
 
-int histogramSteps(const ReportInput &input, const std::vector<int> &graded)
-{
-    return input.Settings.Histograms ? int(graded.size()) : 0;
-}
-
 int stepCount(const ReportInput &input, const std::vector<int> &graded)
 {
     const ReportSettings &options = input.Settings;
     const bool picture = options.Image && !input.FieldBitmap.isNull();
-    return 1 + int(options.Title) + int(options.ImageList) + int(picture) + histogramSteps(input, graded)
+    return 1 + int(options.Title) + int(options.ImageList) + int(picture)
+           + (options.Histograms ? int(graded.size()) : 0)
            + int(options.ScaleTable) + int(options.OverallResult) + int(options.Signature);
 }
 

@@ -19,6 +19,17 @@
 
 namespace gradix {
 
+namespace {
+
+QString pathNotStoredMessage(const QString &path)
+{
+    return QStringLiteral("Файл %1 не добавлен: его путь нельзя сохранить в проекте "
+                          "(слишком длинный или содержит недопустимые символы).")
+        .arg(quotedFileName(path));
+}
+
+} // namespace
+
 Workspace::Workspace(const WorkspacePaths &paths, Prompter &prompter, WorkspaceMode mode, QObject *parent)
     : QObject(parent),
       m_paths(paths),
@@ -205,10 +216,8 @@ void Workspace::tellCaseConflicts()
         m_prompter.notice(fresh.join(QLatin1Char('\n')), QStringLiteral("Имена файлов"));
 }
 
-void Workspace::ChooseStandard(int row)
+void Workspace::chooseStandardRow(int row)
 {
-    if (row < 0 || row >= StandardCount())
-        return;
     if (loadStandardRow(row)) {
         m_standardLoaded = true;
         m_standardRow = row;
@@ -217,6 +226,13 @@ void Workspace::ChooseStandard(int row)
     }
     // Otherwise the standard still loaded stays chosen, so that the chosen row always
     // names the standard the grids, the strip and the editing buttons act on.
+}
+
+void Workspace::ChooseStandard(int row)
+{
+    if (row < 0 || row >= StandardCount())
+        return;
+    chooseStandardRow(row);
     rebuildReferences();
     if (FieldCount() > 0)
         m_fields->SetCurrentField(0);
@@ -395,13 +411,10 @@ Outcome Workspace::AddFieldFile(const QString &path)
     }
     ProjectSnapshot before = TakeProjectSnapshot(*m_fields);
     if (!m_fields->AddField(path)) {
-        return Outcome::failure(QStringLiteral("Файл %1 не добавлен: его путь нельзя сохранить в проекте "
-                                               "(слишком длинный или содержит недопустимые символы).")
-                                    .arg(quotedFileName(path)));
+        return Outcome::failure(pathNotStoredMessage(path));
     }
     emit fieldsChanged();
     emit currentFieldChanged();
-    KeepProject();
     recordChange(QStringLiteral("добавление изображения %1").arg(QFileInfo(path).fileName()), std::move(before));
     return Outcome::success();
 }
@@ -415,9 +428,7 @@ int Workspace::AddFieldFiles(const QStringList &paths)
         if (FieldCount() >= FieldContainer::MaxFields)
             break;
         if (!m_fields->AddField(path)) {
-            m_prompter.error(QStringLiteral("Файл %1 не добавлен: его путь нельзя сохранить в проекте "
-                                            "(слишком длинный или содержит недопустимые символы).")
-                                 .arg(quotedFileName(path)));
+            m_prompter.error(pathNotStoredMessage(path));
             continue;
         }
         ++added;
@@ -428,7 +439,6 @@ int Workspace::AddFieldFiles(const QStringList &paths)
     m_fields->SetCurrentField(firstAdded);
     emit fieldsChanged();
     emit currentFieldChanged();
-    KeepProject();
     recordChange(added == 1 ? QStringLiteral("добавление изображения %1")
                                   .arg(QFileInfo(m_fields->GetFieldPath(firstAdded)).fileName())
                             : QStringLiteral("добавление изображений (%1)").arg(added),
@@ -448,7 +458,6 @@ void Workspace::RemoveCurrentField()
     emit valuesChanged();
     if (FieldCount() > 0)
         emit currentFieldChanged();
-    KeepProject();
     recordChange(QStringLiteral("закрытие изображения %1").arg(name), std::move(before));
 }
 
@@ -469,7 +478,6 @@ bool Workspace::RemoveAllFields()
     m_fields->Reset();
     emit fieldsChanged();
     emit valuesChanged();
-    KeepProject();
     recordChange(QStringLiteral("закрытие всех изображений (%1)").arg(count), std::move(before));
     return true;
 }
@@ -505,7 +513,6 @@ bool Workspace::Assign()
     if (!confirmStandardChange()) {
         // Values discarded before the binding was refused are a change of their own.
         if (!SameProject(before, TakeProjectSnapshot(*m_fields))) {
-            KeepProject();
             recordChange(QStringLiteral("смена стандарта"), std::move(before));
         }
         return false;
@@ -521,7 +528,6 @@ bool Workspace::Assign()
         m_fields->SetCurrentField(row + 1);
         emit currentFieldChanged();
     }
-    KeepProject();
     QString text = QStringLiteral("назначение %1 — %2").arg(m_referenceNames.value(image), fieldName);
     if (!before.StandardName.isEmpty() && before.StandardName != m_fields->GetProjectStandardName())
         text = QStringLiteral("смена стандарта на %1 и %2").arg(m_fields->GetProjectStandardName(), text);
@@ -539,7 +545,6 @@ bool Workspace::ClearCurrentValue()
     ProjectSnapshot before = TakeProjectSnapshot(*m_fields);
     m_fields->SetValue(scale, 0);
     emit valuesChanged();
-    KeepProject();
     recordChange(QStringLiteral("очистка значения — %1").arg(currentFieldName()), std::move(before));
     return true;
 }
@@ -560,7 +565,6 @@ bool Workspace::ClearScale()
     ProjectSnapshot before = TakeProjectSnapshot(*m_fields);
     m_fields->ClearScaleValues(scale);
     emit valuesChanged();
-    KeepProject();
     recordChange(QStringLiteral("очистка шкалы %1").arg(scaleName), std::move(before));
     return true;
 }
@@ -583,8 +587,7 @@ ScaleResults Workspace::CurrentResults(bool percent) const
 
 void Workspace::setMagnificationItem(int item)
 {
-    const int count = std::clamp(m_magnificationScales.Count, 0, MagnificationScaleTable::MaxScales);
-    m_magnificationItem = item >= 0 && item <= count ? item : -1;
+    m_magnificationItem = item >= 0 && item <= m_magnificationScales.UsedCount() ? item : -1;
     m_chosenMagnificationItem = m_magnificationItem;
     m_magnificationAside.reset();
 }
@@ -606,17 +609,17 @@ bool Workspace::RestoreMagnification(const OversizeCause &now)
 {
     if (!m_magnificationAside || *m_magnificationAside == now) return false;
     m_magnificationAside.reset();
-    const int count = std::clamp(m_magnificationScales.Count, 0, MagnificationScaleTable::MaxScales);
-    m_magnificationItem = m_chosenMagnificationItem <= count ? m_chosenMagnificationItem : -1;
+    m_magnificationItem =
+        m_chosenMagnificationItem <= m_magnificationScales.UsedCount() ? m_chosenMagnificationItem : -1;
     return true;
 }
 
 std::optional<MagnificationScale> Workspace::MagnificationSetAside() const
 {
-    const int count = std::clamp(m_magnificationScales.Count, 0, MagnificationScaleTable::MaxScales);
-    if (!m_magnificationAside || m_chosenMagnificationItem < 1 || m_chosenMagnificationItem > count)
+    const MagnificationScale *chosen = m_magnificationScales.ScaleOfItem(m_chosenMagnificationItem);
+    if (!m_magnificationAside || !chosen)
         return std::nullopt;
-    return m_magnificationScales.Scales[size_t(m_chosenMagnificationItem - 1)];
+    return *chosen;
 }
 
 FieldViewInput Workspace::FieldViewInputFor(float zoomFactor, float referenceFit, bool lineTool) const
@@ -649,11 +652,9 @@ FieldViewInput Workspace::FieldViewInputFor(float zoomFactor, float referenceFit
 
 std::optional<MagnificationScale> Workspace::MagnificationScaleWithUnknownUnit() const
 {
-    const int count = std::clamp(m_magnificationScales.Count, 0, MagnificationScaleTable::MaxScales);
-    if (m_magnificationItem < 1 || m_magnificationItem > count) return std::nullopt;
-    const MagnificationScale &scale = m_magnificationScales.Scales[size_t(m_magnificationItem - 1)];
-    if (scale.HasKnownUnit()) return std::nullopt;
-    return scale;
+    const MagnificationScale *scale = m_magnificationScales.ScaleOfItem(m_magnificationItem);
+    if (!scale || scale->HasKnownUnit()) return std::nullopt;
+    return *scale;
 }
 
 void Workspace::MagnificationScalesEdited(int item)
@@ -663,13 +664,10 @@ void Workspace::MagnificationScalesEdited(int item)
 
 std::optional<MagnificationScale> Workspace::CurrentMagnificationScale() const
 {
-    const int count = std::clamp(m_magnificationScales.Count, 0, MagnificationScaleTable::MaxScales);
-    if (m_magnificationItem < 1 || m_magnificationItem > count)
+    const MagnificationScale *scale = m_magnificationScales.ScaleOfItem(m_magnificationItem);
+    if (!scale || !scale->HasKnownUnit())
         return std::nullopt;
-    const MagnificationScale &scale = m_magnificationScales.Scales[size_t(m_magnificationItem - 1)];
-    if (!scale.HasKnownUnit())
-        return std::nullopt;
-    return scale;
+    return *scale;
 }
 
 void Workspace::SetZoomIndex(int index)
@@ -791,12 +789,7 @@ Outcome Workspace::OpenProject(const QString &path)
         // Choosing another standard's row makes the first field current, as a click would.
         if (row != m_standardRow && FieldCount() > 0)
             m_fields->SetCurrentField(0);
-        if (loadStandardRow(row)) {
-            m_standardLoaded = true;
-            m_standardRow = row;
-        } else if (!m_standardLoaded) {
-            m_standardRow = row;
-        }
+        chooseStandardRow(row);
         m_standard.SetCurrentScale(header.ScaleIndex);
         rebuildReferences();
         if (header.ImageIndex >= 0 && header.ImageIndex < ReferenceCount())
@@ -821,6 +814,7 @@ QString Workspace::currentFieldName() const
 
 void Workspace::recordChange(const QString &text, ProjectSnapshot before)
 {
+    KeepProject();
     ProjectSnapshot after = TakeProjectSnapshot(*m_fields);
     if (SameProject(before, after))
         return;

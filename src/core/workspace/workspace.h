@@ -251,6 +251,9 @@ signals:
 private:
     // Reads the standard of the list's `row`; conversion failures of an old file are shown.
     bool loadStandardRow(int row);
+    // Loads `row` and makes it the chosen row; a row that cannot be read is chosen only
+    // while no standard is loaded.
+    void chooseStandardRow(int row);
     void rebuildReferences();
     int rowOfStandard(const QString &name) const;
     Outcome keepRefusedFile(const QString &path);
@@ -260,7 +263,8 @@ private:
     // Sets the item in effect and the operator's choice; nothing stays set aside.
     void setMagnificationItem(int item);
     void tellCaseConflicts();
-    // Pushes the change from `before` to the project now as one undoable command.
+    // Writes the project (KeepProject), then pushes the change from `before` to the
+    // project now as one undoable command.
     void recordChange(const QString &text, ProjectSnapshot before);
     QString currentFieldName() const;
     void fillProjectHeader();
