@@ -1,5 +1,6 @@
 #pragma once
 #include "dialogs/dialog_support.h"
+#include "mainwindow/file_version.h"
 #include "mainwindow/press_guard.h"
 #include "mainwindow/report_saved_notice.h"
 #include "report/report_viewer.h"
@@ -405,22 +406,16 @@ private:
     QImage m_fieldBitmap;
     QSize m_fieldSize; // the field picture's own size
     std::unique_ptr<FieldPictureSource> m_fieldPictures = std::make_unique<FieldPictureSource>();
-    QString m_fieldBitmapPath;          // the file m_fieldBitmap was decoded from
-    qint64 m_fieldBitmapSize = -1;
-    QDateTime m_fieldBitmapModified;
+    FileVersion m_fieldBitmapFile; // the file m_fieldBitmap was decoded from
     QImage m_referenceBitmap;
-    // The file m_referenceBitmap was read from, as it was then: showing it again while it
-    // is unchanged (the project's standard chosen again at start) needs no decode.
-    QString m_referenceBitmapPath;
-    qint64 m_referenceBitmapSize = -1;
-    QDateTime m_referenceBitmapModified;
+    // The file m_referenceBitmap was read from: showing it again while it is unchanged
+    // (the project's standard chosen again at start) needs no decode.
+    FileVersion m_referenceBitmapFile;
     // The reference decoded ahead on the way to the first paint (StartUp), with the
-    // file's size and time when it was started: taken only while they are unchanged.
+    // file's version when it was started: taken only while that is unchanged.
     // The decode shares nothing with the window, which need not wait for it.
     struct ReferenceAhead {
-        QString path;
-        qint64 size = -1;
-        QDateTime modified;
+        FileVersion file;
         QFuture<std::pair<QImage, QString>> decode; // the picture, or why there is none
     };
     std::optional<ReferenceAhead> m_referenceAhead;

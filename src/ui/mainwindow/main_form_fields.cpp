@@ -86,16 +86,14 @@ bool TMainForm::ShowFieldFile(const QString &path)
     QImage previous = m_fieldBitmap;
     const QFileInfo info(path);
     const bool exists = info.isFile();
-    const bool sameFile = exists && path == m_fieldBitmapPath && info.size() == m_fieldBitmapSize
-        && info.lastModified() == m_fieldBitmapModified && !m_fieldBitmap.isNull();
+    const FileVersion version(path, info);
+    const bool sameFile = exists && version == m_fieldBitmapFile && !m_fieldBitmap.isNull();
     if (sameFile) {
         // The picture in memory is this unchanged file: nothing to decode again.
     } else if (exists) {
         m_fieldPictures->SetDrawnSize(DrawnFieldSize());
         const FieldPicture picture = m_fieldPictures->Show(path);
-        m_fieldBitmapPath = path;
-        m_fieldBitmapSize = info.size();
-        m_fieldBitmapModified = info.lastModified();
+        m_fieldBitmapFile = version;
         if (picture.image.isNull()) {
             QString error = picture.error;
             if (error.isEmpty())
@@ -112,7 +110,7 @@ bool TMainForm::ShowFieldFile(const QString &path)
             m_placeholderShown = false;
         }
     } else {
-        m_fieldBitmapPath.clear();
+        m_fieldBitmapFile = {};
         ShowImInfo(QStringLiteral("Файл не найден"));
         m_fieldBitmap = MakePlaceholder();
         m_fieldSize = m_fieldBitmap.size();
@@ -140,7 +138,7 @@ void TMainForm::PrefetchNeighbours()
 
 void TMainForm::TakeSharperField(const QString &path)
 {
-    if (m_placeholderShown || path != m_fieldBitmapPath || m_workspace->FieldCount() <= 0)
+    if (m_placeholderShown || path != m_fieldBitmapFile.path || m_workspace->FieldCount() <= 0)
         return;
     const FieldPicture picture = m_fieldPictures->Show(path);
     if (picture.image.isNull() || picture.fullSize != m_fieldSize)

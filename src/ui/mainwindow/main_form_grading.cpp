@@ -28,8 +28,8 @@ void TMainForm::ShowReferenceFile(const QString &path)
         m_sImage->ClearPicture();
         return;
     }
-    if (path == m_referenceBitmapPath && info.size() == m_referenceBitmapSize
-        && info.lastModified() == m_referenceBitmapModified && !m_referenceBitmap.isNull()) {
+    const FileVersion version(path, info);
+    if (version == m_referenceBitmapFile && !m_referenceBitmap.isNull()) {
         m_referenceShown = true;
         DrawReference(true);
         DrawField(false);
@@ -38,8 +38,8 @@ void TMainForm::ShowReferenceFile(const QString &path)
     if (PicturesWait()) {
         // Decoded meanwhile in the background, shown once the window has painted.
         // A decode for another file, no longer wanted, ends on its own: it shares nothing.
-        if (!m_referenceAhead || m_referenceAhead->path != path) {
-            m_referenceAhead = ReferenceAhead{path, info.size(), info.lastModified(), QtConcurrent::run(&m_glyphPool, [path] {
+        if (!m_referenceAhead || m_referenceAhead->file.path != path) {
+            m_referenceAhead = ReferenceAhead{version, QtConcurrent::run(&m_glyphPool, [path] {
                 QString error;
                 QImage picture = LoadImageFile(path, &error);
                 return std::pair<QImage, QString>(std::move(picture), std::move(error));
@@ -50,8 +50,7 @@ void TMainForm::ShowReferenceFile(const QString &path)
     }
     QString error;
     QImage picture;
-    if (m_referenceAhead && m_referenceAhead->path == path && m_referenceAhead->size == info.size()
-        && m_referenceAhead->modified == info.lastModified()) {
+    if (m_referenceAhead && m_referenceAhead->file == version) {
         std::tie(picture, error) = m_referenceAhead->decode.takeResult();
     } else {
         picture = LoadImageFile(path, &error);
@@ -66,9 +65,7 @@ void TMainForm::ShowReferenceFile(const QString &path)
         return;
     }
     m_referenceBitmap = std::move(picture);
-    m_referenceBitmapPath = path;
-    m_referenceBitmapSize = info.size();
-    m_referenceBitmapModified = info.lastModified();
+    m_referenceBitmapFile = version;
     m_referenceShown = true;
     DrawReference(true);
     DrawField(false);

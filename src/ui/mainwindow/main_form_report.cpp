@@ -90,7 +90,7 @@ void TMainForm::ToolButtonReportClick()
     // The report has the field's picture at its own size, also when the view holds it reduced.
     if (!m_placeholderShown)
         view.ShownField = m_fieldBitmap.size() == m_fieldSize ? m_fieldBitmap
-                                                              : m_fieldPictures->WholePicture(m_fieldBitmapPath).image;
+                                                              : m_fieldPictures->WholePicture(m_fieldBitmapFile.path).image;
     view.FieldMicronsPerPixel = m_fieldMicronsPerPixel;
     view.Percent = m_results->percent();
     view.Markers = m_results->markers()->isChecked();
