@@ -279,7 +279,7 @@ void Workspace::StandardContentChanged()
     emit valuesChanged();
 }
 
-int Workspace::rowOfStandard(const QString &name) const
+int Workspace::RowOfStandard(const QString &name) const
 {
     if (name.isEmpty())
         return -1;

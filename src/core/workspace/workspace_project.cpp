@@ -326,7 +326,7 @@ Outcome Workspace::OpenProject(const QString &path)
     if (FieldCount() > 0)
         m_fields->SetCurrentField(std::clamp(m_fields->Current(), 0, FieldCount() - 1));
 
-    const int row = rowOfStandard(header.StandardName);
+    const int row = RowOfStandard(header.StandardName);
     if (row >= 0) {
         // Choosing another standard's row makes the first field current, as a click would.
         if (row != m_standardRow && FieldCount() > 0)
