@@ -31,6 +31,12 @@ private slots:
             << true << 0.5 << int(LengthUnit::Micrometre) << 1.0 << true << 1.0f << "разном масштабе";
         QTest::newRow("line tool with equal lengths matches")
             << true << 1.0 << int(LengthUnit::Micrometre) << 1.0 << true << 1.0f << QString();
+        // A magnification scale of zero length matches nothing; a calibration beyond single
+        // precision states no length.
+        QTest::newRow("magnification scale of zero length")
+            << true << 0.0 << int(LengthUnit::Micrometre) << 1.0 << false << 1.0f << "разном масштабе";
+        QTest::newRow("reference length beyond single precision")
+            << true << 0.5 << int(LengthUnit::Micrometre) << 1e39 << false << 1.0f << "единицах длины";
     }
 
     void warningExactlyWhenLengthsDiffer()

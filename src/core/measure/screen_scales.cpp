@@ -11,20 +11,18 @@ namespace gradix {
 ScreenScales CompareScreenScales(const FieldViewInput &input, const FieldView &view)
 {
     ScreenScales scales;
-    const bool referenceCalibrated = input.hasGradingScale && IsPhysicalUnit(input.refUnit) && input.refLength > 0.0;
-    const long double referenceScale = static_cast<long double>(input.referenceFit) * input.zoomFactor;
-    if (referenceCalibrated && referenceScale > 0.0L)
-        scales.referenceMetres = double(input.refLength / referenceScale);
-    if (input.hasMagnificationScale && !view.tooLarge && input.fieldLength > 0.0 && view.screenLength > 0.0f)
-        scales.fieldMetres = double(view.screenLength);
+    const ScreenPixelLengths lengths = LengthsPerScreenPixel(input, view);
+    scales.fieldMetres = lengths.field;
+    scales.referenceMetres = lengths.reference;
 
     if (!input.hasGradingScale)
         return scales; // nothing to compare with
     if (!input.hasMagnificationScale || view.tooLarge)
         scales.warning = QStringLiteral("Масштаб не задан: поле и эталон показаны в разном масштабе");
-    else if (!referenceCalibrated)
+    else if (!scales.referenceMetres)
         scales.warning = QStringLiteral("Масштаб эталона не задан в единицах длины: поле не приведено к эталону");
-    else if (std::abs(*scales.fieldMetres - *scales.referenceMetres) > 1e-6 * *scales.referenceMetres)
+    // A magnification scale of zero length or less gives the field no length to match.
+    else if (!scales.fieldMetres || std::abs(*scales.fieldMetres - *scales.referenceMetres) > 1e-6 * *scales.referenceMetres)
         scales.warning = view.fitted ? QStringLiteral("По размеру окна: поле и эталон показаны в разном масштабе")
                                      : QStringLiteral("Поле и эталон показаны в разном масштабе");
     return scales;

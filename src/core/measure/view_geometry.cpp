@@ -123,17 +123,28 @@ FieldView ComputeFieldView(const FieldViewInput &input)
     return view;
 }
 
+ScreenPixelLengths LengthsPerScreenPixel(const FieldViewInput &input, const FieldView &view)
+{
+    ScreenPixelLengths lengths;
+    // A calibration beyond single precision arrives here as infinity: no length either.
+    const bool referenceCalibrated = input.hasGradingScale && IsPhysicalUnit(input.refUnit)
+                                     && std::isfinite(input.refLength) && input.refLength > 0.0;
+    const long double referenceScale = static_cast<long double>(input.referenceFit) * input.zoomFactor;
+    if (referenceCalibrated && referenceScale > 0.0L)
+        lengths.reference = double(input.refLength / referenceScale);
+    if (input.hasMagnificationScale && !view.tooLarge && input.fieldLength > 0.0 && view.screenLength > 0.0f)
+        lengths.field = double(view.screenLength);
+    return lengths;
+}
+
 ScaleState DescribeScaleState(const FieldViewInput &input, const FieldView &view)
 {
     ScaleState state;
-    const long double zoom = input.zoomFactor;
-    const long double fit = input.referenceFit;
     const bool referenceHasLength = input.hasGradingScale && IsPhysicalUnit(input.refUnit)
                                     && std::isfinite(input.refLength) && input.refLength > 0.0;
-    if (referenceHasLength && zoom > 0.0L && fit > 0.0L)
-        state.referenceMetresPerScreenPixel = double(input.refLength / (zoom * fit));
-    if (input.hasMagnificationScale && !view.tooLarge)
-        state.fieldMetresPerScreenPixel = double(view.screenLength);
+    const ScreenPixelLengths lengths = LengthsPerScreenPixel(input, view);
+    state.fieldMetresPerScreenPixel = lengths.field.value_or(0.0);
+    state.referenceMetresPerScreenPixel = lengths.reference.value_or(0.0);
 
     const auto quoted = [](const QString &name) { return QStringLiteral("«") + name + QStringLiteral("»"); };
     if (view.tooLarge) {

@@ -2,6 +2,7 @@
 #include "measure/length_unit.h"
 #include <QSize>
 #include <QString>
+#include <optional>
 
 namespace gradix {
 
@@ -51,6 +52,17 @@ struct FieldView {
     // pixel size "in пикс", zero): the field is not matched to the reference.
     bool referenceWithoutLength = false;
 };
+
+// What one screen pixel of the field view and of the reference view stands for, in metres;
+// none where that view states no length: the field without a magnification scale, drawn
+// at its own size or with a length of zero or less; the reference without a grading scale
+// calibrated in a unit of length.
+struct ScreenPixelLengths {
+    std::optional<double> field;
+    std::optional<double> reference;
+};
+// `view` as for DescribeScaleState.
+ScreenPixelLengths LengthsPerScreenPixel(const FieldViewInput &input, const FieldView &view);
 
 // What one screen pixel of the field view and of the reference view stands for, and why
 // the two do not match.
