@@ -38,23 +38,10 @@
 
 using namespace gradix;
 using namespace gradix::bench;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr const char *LargeChildFlag = "--large-field-child=";
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    Require(file.open(QIODevice::ReadOnly), "read field");
-    return file.readAll();
-}
-
-double Ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
 
 class RawDecoder {
 public:
@@ -268,13 +255,7 @@ int RunLargeChild(const QString &folder, const QString &field, int argc, char **
     QCoreApplication::processEvents();
     const auto t1 = Clock::now();
     window.Settle();
-    QFile status(QStringLiteral("/proc/self/status"));
-    Require(status.open(QIODevice::ReadOnly), "status");
-    qint64 peakKb = 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            peakKb = line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    std::printf("show_ms %f peak_mb %f drawn %d %d\n", Ms(t1 - t0), double(peakKb) / 1024.0, window.Drawn().width(),
+    std::printf("show_ms %f peak_mb %f drawn %d %d\n", Ms(t1 - t0), PeakMemoryMb(), window.Drawn().width(),
                 window.Drawn().height());
     std::fflush(stdout);
     std::_Exit(0);

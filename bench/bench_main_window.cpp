@@ -33,7 +33,6 @@
 
 using namespace gradix;
 using namespace gradix::bench;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -131,11 +130,6 @@ struct Window {
     void Paint() { QCoreApplication::processEvents(); }
 };
 
-double Ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
 class RawDecoder {
 public:
     RawDecoder() : m_handle(tjInitDecompress()), m_pixels(size_t(FieldWidth) * FieldHeight * 4) {}
@@ -162,11 +156,8 @@ void BM_ShowFieldOverRawDecode(benchmark::State &state)
     window.Find<QTabWidget>("AnalizMode")->setCurrentIndex(1);
     QAbstractItemView *list = window.Find<QAbstractItemView>("ListIm");
     std::vector<QByteArray> bytes;
-    for (const QString &f : w.fields) {
-        QFile file(f);
-        Require(file.open(QIODevice::ReadOnly), "read field");
-        bytes.push_back(file.readAll());
-    }
+    for (const QString &f : w.fields)
+        bytes.push_back(ReadAll(f));
     PaintCounter counter;
     window.Find<QWidget>("Image")->installEventFilter(&counter);
     RawDecoder raw;

@@ -34,6 +34,8 @@
 #include <memory>
 
 using namespace gradix;
+using gradix::bench::PeakMemoryMb;
+using gradix::bench::ReadAll;
 using gradix::bench::SilentPrompter;
 
 namespace {
@@ -258,11 +260,8 @@ void BM_FiveLargeJpegFields(benchmark::State &state)
         return;
     }
     std::vector<QByteArray> files;
-    for (const QString &path : project.paths) {
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        files.push_back(file.readAll());
-    }
+    for (const QString &path : project.paths)
+        files.push_back(ReadAll(path));
     const ReportInput input = project.input(QImage(1, 1, QImage::Format_RGB32));
     const QString path = project.dir.filePath(QStringLiteral("report.docx"));
     SilentPrompter prompter;
@@ -315,16 +314,7 @@ int runHugeFieldChild(const char *folder)
     if (!WriteReport(in, dir + QStringLiteral("/report.docx"), prompter).ok())
         return 3;
     const double seconds = timer.nsecsElapsed() / 1e9;
-    // The peak of this program's own memory: VmHWM starts afresh with the program, where
-    // getrusage's maximum carries over the parent's from before the program started.
-    QFile status(QStringLiteral("/proc/self/status"));
-    double peakMb = -1.0;
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                peakMb = line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-    }
-    std::printf("%f %f\n", seconds, peakMb);
+    std::printf("%f %f\n", seconds, PeakMemoryMb());
     return 0;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 // Set-up shared by the benchmarks that build a working folder and a main window.
 #include "prompter.h"
+#include <QByteArray>
 #include <QColor>
+#include <QFile>
 #include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <chrono>
 #include <cmath>
 
 namespace gradix::bench {
@@ -44,6 +47,31 @@ inline void Require(bool ok, const char *what)
 {
     if (!ok)
         qFatal("bench set-up failed: %s", what);
+}
+
+using Clock = std::chrono::steady_clock;
+
+inline double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+inline QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    Require(file.open(QIODevice::ReadOnly), "read file");
+    return file.readAll();
+}
+
+// The peak of this program's own memory in MB: VmHWM starts afresh with the program, where
+// getrusage's maximum carries over the parent's from before the program started.
+inline double PeakMemoryMb()
+{
+    qint64 peakKb = 0;
+    for (const QByteArray &line : ReadAll(QStringLiteral("/proc/self/status")).split('\n'))
+        if (line.startsWith("VmHWM:"))
+            peakKb = line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return double(peakKb) / 1024.0;
 }
 
 } // namespace gradix::bench

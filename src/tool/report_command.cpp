@@ -174,9 +174,7 @@ CommandResult RunReportCommand(const QStringList &arguments)
             return CommandResult::refused(args.project,
                                           QStringLiteral("the project is not bound to a standard (nothing is graded "
                                                          "yet); name one with --standard NAME"));
-        int row = -1;
-        for (int i = 0; i < workspace.StandardCount(); ++i)
-            if (workspace.StandardList()[size_t(i)].Name == *named) row = i;
+        const int row = workspace.RowOfStandard(*named);
         if (row < 0)
             return CommandResult::refused(workspace.Standard().Folder(),
                                           QStringLiteral("no standard %1 is listed here").arg(*named));

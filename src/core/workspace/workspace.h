@@ -83,6 +83,8 @@ public:
     // --- standards ---
     const std::vector<StandardListEntry> &StandardList() const { return m_standardList; }
     int StandardCount() const { return int(m_standardList.size()); }
+    // The row of the standard listed under `name`; −1 when none is (or the name is empty).
+    int RowOfStandard(const QString &name) const;
     // The row of the standards list that is chosen: the loaded standard's row, or the row
     // whose standard could not be loaded while none is loaded; −1 when the list is empty.
     int StandardRow() const { return m_standardRow; }
@@ -255,7 +257,6 @@ private:
     // while no standard is loaded.
     void chooseStandardRow(int row);
     void rebuildReferences();
-    int rowOfStandard(const QString &name) const;
     Outcome keepRefusedFile(const QString &path);
     bool confirmStandardChange();
     void listStandards();
