@@ -42,20 +42,12 @@ struct Folder {
     WorkspacePaths paths() const { return WorkspacePaths::ForFolder(dir.path()); }
 };
 
-QString valuesOf(const FieldContainer &fields)
-{
-    QStringList values;
-    for (int i = 0; i < fields.Count(); ++i)
-        values << QString::number(fields.GetValue(i, 0));
-    return values.join(QLatin1Char(' '));
-}
-
 QString valuesOnDisk(const QString &path)
 {
     FieldContainer kept;
     if (const Outcome read = kept.LoadFromFile(path); !read)
         return read.message();
-    return valuesOf(kept);
+    return FieldValues(kept);
 }
 
 // Writes held at a gate: each write waits for a permit, so a test decides what is
@@ -169,7 +161,7 @@ private slots:
             w.ChooseReference(reference);
             QVERIFY(w.Assign());
         }
-        QCOMPARE(valuesOf(w.Fields()), QStringLiteral("3 1 2 3"));
+        QCOMPARE(FieldValues(w.Fields()), QStringLiteral("3 1 2 3"));
         if (openAnother) {
             QVERIFY(w.OpenProject(other).ok());
             QCOMPARE(w.FieldCount(), 1);

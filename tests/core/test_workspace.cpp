@@ -23,15 +23,6 @@ namespace {
 
 using Folder = TwoStandardFolder;
 
-// "v0 v1 …" of scale `scale` for every field.
-QString valuesOf(const FieldContainer &fields, int scale)
-{
-    QStringList values;
-    for (int i = 0; i < fields.Count(); ++i)
-        values << QString::number(fields.GetValue(i, scale));
-    return values.join(QLatin1Char(' '));
-}
-
 // Runs one operation of a sequence; questions are answered by a "+yes" or "+no" suffix.
 void run(Workspace &w, ScriptedPrompter &prompter, const Folder &folder, const QString &step)
 {
@@ -140,8 +131,8 @@ private slots:
             w.OpenStartProject({});
             for (const QString &step : steps.split(QStringLiteral("; ")))
                 run(w, prompter, folder, step);
-            QCOMPARE(valuesOf(w.Fields(), 0), scale0);
-            QCOMPARE(valuesOf(w.Fields(), 1), scale1);
+            QCOMPARE(FieldValues(w.Fields(), 0), scale0);
+            QCOMPARE(FieldValues(w.Fields(), 1), scale1);
             QCOMPARE(w.Fields().GetProjectStandardName(), binding);
             QCOMPARE(w.CurrentField(), current);
             QCOMPARE(w.ValueTexts().join(QLatin1Char(' ')), texts);
@@ -150,8 +141,8 @@ private slots:
             w.WaitForKeptProject();
             FieldContainer kept;
             QVERIFY(kept.LoadFromFile(folder.paths().ProjectPath).ok());
-            QCOMPARE(valuesOf(kept, 0), scale0);
-            QCOMPARE(valuesOf(kept, 1), scale1);
+            QCOMPARE(FieldValues(kept, 0), scale0);
+            QCOMPARE(FieldValues(kept, 1), scale1);
             QCOMPARE(kept.GetProjectStandardName(), binding);
             w.Finish();
         }
@@ -162,7 +153,7 @@ private slots:
         Workspace restored(folder.paths(), again);
         restored.Start();
         restored.OpenStartProject({});
-        QCOMPARE(valuesOf(restored.Fields(), 0), scale0);
+        QCOMPARE(FieldValues(restored.Fields(), 0), scale0);
         QCOMPARE(restored.Fields().GetProjectStandardName(), binding);
         if (restored.ProjectMatchesStandard() && !binding.isEmpty())
             QCOMPARE(restored.Standard().GetStandardName(), binding);

@@ -1,6 +1,7 @@
 #include "workspace_fixture.h"
 #include "formats/image_io.h"
 #include "measure/magnification_scales.h"
+#include "project/field_container.h"
 #include "standards/standard_container.h"
 #include <QDir>
 #include <QFileInfo>
@@ -70,6 +71,14 @@ QString WriteOneMagnificationScale(const QString &workingFolder, int selectedInd
         return QStringLiteral("cannot make the Data folder");
     const Outcome saved = table.Save(workingFolder + QStringLiteral("/Data/data.mst"));
     return saved ? QString() : saved.message();
+}
+
+QString FieldValues(const FieldContainer &fields, int scale)
+{
+    QStringList values;
+    for (int i = 0; i < fields.Count(); ++i)
+        values << QString::number(fields.GetValue(i, scale));
+    return values.join(QLatin1Char(' '));
 }
 
 TwoStandardFolder::TwoStandardFolder(const QSize &referenceSize)

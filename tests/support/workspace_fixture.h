@@ -11,6 +11,8 @@
 
 namespace gradix {
 
+class FieldContainer;
+
 // One grading scale of a fixture standard: its reference pictures are written as BMP
 // files of the given sizes, named by `images`; an image listed in `missing` is named in
 // the standard but has no picture file.
@@ -42,6 +44,9 @@ QString WriteFixturePicture(const QString &path, const QSize &size, const QColor
 // success, else why not.
 QString WriteOneMagnificationScale(const QString &workingFolder, int selectedIndex = 0,
                                    LengthUnit unit = LengthUnit::Micrometre);
+
+// "v0 v1 …": the values of one grading scale for every field of a project.
+QString FieldValues(const FieldContainer &fields, int scale = 0);
 
 // A working folder with standards "A" (scales Балл and Вкл) and "B" (Балл), references of
 // `referenceSize`, and four 40 × 30 field pictures Image/поле1.jpg … поле4.jpg.

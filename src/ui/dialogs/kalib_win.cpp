@@ -35,10 +35,9 @@ public:
     }
 
     // A new picture: a segment begun by the keys on the last one is forgotten.
-    void forgetKeys() { m_keys.Reset(); }
-
     void setPicture(const QImage &picture)
     {
+        m_keys.Reset();
         m_picture = picture;
         setFixedSize(picture.isNull() ? QSize(0, 0) : picture.size());
         update();
@@ -151,7 +150,6 @@ void TKalibWin::SetPicture(const QImage &picture)
 {
     m_picture = picture;
     m_drawing = false;
-    m_image->forgetKeys();
     m_image->setPicture(picture);
     // The keys draw on the picture from the start.
     m_image->setFocus(Qt::OtherFocusReason);
