@@ -1,10 +1,12 @@
 // Start-up, from exec to the painted main window, over a bare Qt Widgets window shown
-// the same way, both measured in the same run: each iteration starts this program
-// twice as a child, once running the workstation exactly as `gradix` does (splash,
-// main window, event loop) over a working folder of 200 standards and a project of five
-// 4000 × 3000 JPEG fields, once showing a bare maximised QWidget. A child prints a line
-// and ends as soon as its window's first paint is done; the parent times each child
-// from its start to its end. Medians of both and their ratio are reported.
+// the same way, both measured in the same run: each iteration starts this program as a
+// child once showing a bare maximised QWidget, and once running the workstation exactly
+// as `gradix` does (splash, main window, event loop) over a working folder of 200
+// standards and a project of five 4000 × 3000 JPEG fields. A child prints a line and
+// ends as soon as its window's first paint is done; the parent times each child from
+// its start to its end. Medians of both and their ratio are reported. A third start of
+// the workstation, over an empty working folder (no standard, no project), shows what
+// the splash and the window cost by themselves.
 #include "bench_support.h"
 #include "diagnostics/startup_trace.h"
 #include "app/gradix_application.h"
@@ -167,19 +169,23 @@ double Median(std::vector<double> values)
 void BM_StartupOverBareWindow(benchmark::State &state)
 {
     WorkingFolder folder;
+    QTemporaryDir emptyFolder;
     const QString program = QCoreApplication::applicationFilePath();
     // One start of each first, so both find the libraries and fonts in the page cache.
     TimeChild(program, QStringLiteral("bare"), folder.folder);
     TimeChild(program, QStringLiteral("gradix"), folder.folder);
-    std::vector<double> bare, workstation;
+    std::vector<double> bare, workstation, emptyWorkstation;
     for (auto _ : state) {
         bare.push_back(TimeChild(program, QStringLiteral("bare"), folder.folder));
         workstation.push_back(TimeChild(program, QStringLiteral("gradix"), folder.folder));
+        emptyWorkstation.push_back(TimeChild(program, QStringLiteral("gradix"), emptyFolder.path()));
     }
     state.counters["bare_ms"] = Median(bare);
     state.counters["gradix_ms"] = Median(workstation);
     state.counters["ratio"] = Median(workstation) / Median(bare);
     state.counters["limit"] = 1.3;
+    state.counters["empty_folder_ms"] = Median(emptyWorkstation);
+    state.counters["empty_folder_ratio"] = Median(emptyWorkstation) / Median(bare);
 }
 
 } // namespace
