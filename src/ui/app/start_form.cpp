@@ -8,6 +8,19 @@
 #include <QVBoxLayout>
 
 namespace gradix {
+namespace {
+
+// The bar has a fixed size and draws no text. QProgressBar's own size hints measure its
+// text, which would set up the font database (fontconfig) before the splash can show:
+// the splash draws no text, so that set-up is left to the main window, on a thread.
+class SplashProgressBar : public QProgressBar {
+public:
+    using QProgressBar::QProgressBar;
+    QSize sizeHint() const override { return {SplashPictureWidth, TStartForm::ProgressHeight}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
+} // namespace
 
 TStartForm::TStartForm(QWidget *parent) : TStartForm(BuiltInSplashPicture(), parent) {}
 
@@ -24,7 +37,7 @@ TStartForm::TStartForm(const QImage &picture, QWidget *parent)
     shown->setPixmap(QPixmap::fromImage(picture));
     shown->setFixedSize(SplashPictureWidth, SplashPictureHeight);
 
-    m_progress = new QProgressBar(this);
+    m_progress = new SplashProgressBar(this);
     m_progress->setObjectName(QStringLiteral("ProgressBar"));
     m_progress->setAccessibleName(QStringLiteral("Загрузка"));
     m_progress->setRange(0, 100);

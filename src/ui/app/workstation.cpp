@@ -2,6 +2,7 @@
 #include "app/workstation.h"
 #include "diagnostics/startup_trace.h"
 
+#include "app/font_warm_up.h"
 #include "app/gradix_application.h"
 #include "app/qt_translations.h"
 #include "app/start_form.h"
@@ -18,6 +19,7 @@ namespace gradix {
 
 int RunWorkstation(GradixApplication &app, VideoSource *videoSource, std::shared_ptr<ScannerBackend> scanner)
 {
+    const FontDatabaseWarmUp fonts;
     installQtTranslations(app);
     StartupMark("translations");
     try {
