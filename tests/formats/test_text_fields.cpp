@@ -2,6 +2,8 @@
 #include "formats/file_names.h"
 #include <QtTest>
 
+#include <iconv.h>
+
 using namespace gradix;
 
 class TextFieldsTest : public QObject {
@@ -82,6 +84,40 @@ private slots:
         QCOMPARE(encodeCp1251(text), std::optional<QByteArray>(bytes));
         QCOMPARE(decodeCp1251(QByteArray(1, char(0x98))), QString(QChar(0x0098)));
         QVERIFY(!CheckItemName(text, 100, QStringLiteral("стандарта"))); // never a file name
+    }
+
+    // Texts are converted by a table; every byte and every character must come out as
+    // the C library's own CP1251 converter gives them.
+    void conversionsAgreeWithIconv()
+    {
+        const auto viaIconv = [](const char *to, const char *from, const QByteArray &in) -> std::optional<QByteArray> {
+            iconv_t cd = iconv_open(to, from);
+            if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+            QByteArray out(in.size() * 4 + 4, '\0');
+            char *inPtr = const_cast<char *>(in.constData());
+            char *outPtr = out.data();
+            size_t inLeft = size_t(in.size());
+            size_t outLeft = size_t(out.size());
+            const size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+            iconv_close(cd);
+            if (rc == size_t(-1) || inLeft != 0) return std::nullopt;
+            out.truncate(out.size() - qsizetype(outLeft));
+            return out;
+        };
+        for (int b = 0; b < 256; ++b) {
+            if (b == 0x98) continue; // no character in iconv's table; carried as U+0098 (above)
+            const QByteArray byte(1, char(b));
+            const auto utf8 = viaIconv("UTF-8", "CP1251", byte);
+            QVERIFY2(utf8, qPrintable(QString::number(b, 16)));
+            QCOMPARE(decodeCp1251(byte), QString::fromUtf8(*utf8));
+            QCOMPARE(decodeCp1251("a" + byte + "\xc6"), QString::fromUtf8("a" + *utf8 + "\xd0\x96"));
+        }
+        for (char32_t c = 1; c < 0x10000; ++c) {
+            if (QChar::isSurrogate(c) || c == Cp1251UndefinedByteChar) continue;
+            const QString text = QStringLiteral("Ж") + QChar(char16_t(c));
+            const auto expected = viaIconv("CP1251", "UTF-8", text.toUtf8());
+            if (encodeCp1251(text) != expected) QFAIL(qPrintable(QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0'))));
+        }
     }
 };
 

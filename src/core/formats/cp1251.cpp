@@ -3,6 +3,8 @@
 #include <QStringList>
 
 #include <iconv.h>
+#include <algorithm>
+#include <array>
 #include <vector>
 
 namespace gradix {
@@ -52,11 +54,82 @@ std::optional<QByteArray> fromCp1251(const QByteArray &cp1251)
     return converter.convert(cp1251);
 }
 
+// The characters of the 256 bytes as iconv itself decodes them, asked once: the texts of
+// records (hundreds of names at each start, a thousand paths per project file) are then
+// converted by table. A byte without exactly one character, or a character outside the
+// table, sends the whole text through iconv as before, so the results are iconv's.
+class Cp1251Table {
+public:
+    Cp1251Table()
+    {
+        for (int b = 0; b < 256; ++b) {
+            const char byte = char(b);
+            const auto utf8 = fromCp1251(QByteArray(&byte, 1));
+            const QString decoded = utf8 ? QString::fromUtf8(*utf8) : QString();
+            if (decoded.size() == 1) m_toUnicode[size_t(b)] = decoded.at(0).unicode();
+        }
+        // iconv has no character for 0x98; the conversions carry it as U+0098.
+        m_toUnicode[0x98] = Cp1251UndefinedByteChar;
+        for (int b = 0; b < 256; ++b)
+            if (m_toUnicode[size_t(b)] != NoChar) m_fromUnicode.emplace_back(m_toUnicode[size_t(b)], b);
+        std::sort(m_fromUnicode.begin(), m_fromUnicode.end());
+        // A character two bytes decode to has no single byte to go back to: leave it to iconv.
+        for (size_t i = 0; i + 1 < m_fromUnicode.size(); ++i)
+            if (m_fromUnicode[i].first == m_fromUnicode[i + 1].first) m_fromUnicode[i].second = m_fromUnicode[i + 1].second = Ambiguous;
+    }
+
+    std::optional<QString> decode(const QByteArray &bytes) const
+    {
+        QString text(bytes.size(), Qt::Uninitialized);
+        char16_t *out = reinterpret_cast<char16_t *>(text.data());
+        for (const char byte : bytes) {
+            const char16_t c = m_toUnicode[uchar(byte)];
+            if (c == NoChar) return std::nullopt;
+            *out++ = c;
+        }
+        return text;
+    }
+
+    std::optional<QByteArray> encode(const QString &text) const
+    {
+        QByteArray bytes(text.size(), Qt::Uninitialized);
+        char *out = bytes.data();
+        for (const QChar ch : text) {
+            const char16_t c = ch.unicode();
+            const auto at = std::lower_bound(m_fromUnicode.begin(), m_fromUnicode.end(), c,
+                                             [](const auto &entry, char16_t key) { return entry.first < key; });
+            if (at == m_fromUnicode.end() || at->first != c || at->second == Ambiguous) return std::nullopt;
+            *out++ = char(at->second);
+        }
+        return bytes;
+    }
+
+private:
+    static constexpr char16_t NoChar = 0xFFFF; // a noncharacter: no byte decodes to it
+    static constexpr int Ambiguous = 0x100;
+    std::array<char16_t, 256> m_toUnicode = filled(NoChar);
+    std::vector<std::pair<char16_t, int>> m_fromUnicode; // character, byte (or Ambiguous)
+
+    static std::array<char16_t, 256> filled(char16_t c)
+    {
+        std::array<char16_t, 256> a;
+        a.fill(c);
+        return a;
+    }
+};
+
+const Cp1251Table &cp1251Table()
+{
+    static const Cp1251Table table;
+    return table;
+}
+
 } // namespace
 
 std::optional<QByteArray> encodeCp1251(const QString &text)
 {
     if (text.isEmpty()) return QByteArray();
+    if (auto bytes = cp1251Table().encode(text)) return bytes;
     const QChar undefined(Cp1251UndefinedByteChar);
     if (!text.contains(undefined)) return toCp1251(text.toUtf8());
     // iconv has no form for U+0098: convert the pieces between and put the byte back.
@@ -75,6 +148,7 @@ std::optional<QByteArray> encodeCp1251(const QString &text)
 QString decodeCp1251(const QByteArray &bytes)
 {
     if (bytes.isEmpty()) return QString();
+    if (auto text = cp1251Table().decode(bytes)) return *text;
     if (!bytes.contains(char(0x98))) {
         if (auto utf8 = fromCp1251(bytes)) return QString::fromUtf8(*utf8);
         return QString();

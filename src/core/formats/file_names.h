@@ -2,6 +2,7 @@
 #include "outcome.h"
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace gradix {
 
@@ -27,5 +28,42 @@ QString FindEntryIgnoringCase(const QString &folder, const QString &name);
 // The names of `folder`'s entries that differ from `name` only in letter case, `name`
 // itself included when it exists; two or more mean the name is ambiguous on Windows.
 QStringList EntriesDifferingInCase(const QString &folder, const QString &name);
+
+// One entry of a folder as the directory itself tells it, without asking the file.
+struct FolderEntry {
+    enum class Kind { File, Folder, Link, Other, Unknown }; // Unknown: the file system did not say
+    QString name;
+    Kind kind = Kind::Unknown;
+};
+
+// Every entry of `folder` but "." and ".." (hidden ones, links and broken links too), in
+// the order the file system gives them: one pass over the directory, no question per
+// entry. Empty when the folder cannot be read.
+std::vector<FolderEntry> ListFolderEntries(const QString &folder);
+
+// The entries of one folder, listed once, for many look-ups regardless of letter case: a
+// standards folder holds hundreds of entries, and listing it again for each name that
+// differs in case from its entry would make listing the standards quadratic. Find and
+// DifferingInCase answer as FindEntryIgnoringCase and EntriesDifferingInCase would have
+// at the time of listing.
+class FolderEntries {
+public:
+    explicit FolderEntries(const QString &folder);
+    // From a listing of `folder` just made, so that it is not listed again.
+    FolderEntries(const QString &folder, std::vector<FolderEntry> entries);
+
+    QString Find(const QString &name) const;
+    QStringList DifferingInCase(const QString &name) const; // in name order
+
+private:
+    const FolderEntry *exactEntry(const QString &name) const;
+
+    QString m_folder;
+    QString m_base; // m_folder without a trailing '/'
+    std::vector<FolderEntry> m_entries;
+    // (hash of the case-folded name, index into m_entries), sorted: names alike but for
+    // case share a hash, and nothing is allocated per entry.
+    std::vector<std::pair<size_t, int>> m_byFoldedHash;
+};
 
 } // namespace gradix

@@ -9,9 +9,11 @@
 
 #include <QDir>
 #include <QHash>
+#include <QSet>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <optional>
 
 namespace gradix {
 namespace {
@@ -104,31 +106,76 @@ Outcome StandardContainer::RequireFolder() const
 
 // --- standards as a whole ---
 
+namespace {
+
+// The "*.stn" files of a folder listing, as QDir lists them with that name filter (any
+// letter case), QDir::Files (regular files and links to them, nothing hidden) and
+// QDir::Name | QDir::IgnoreCase: by lower-case name; names alike but for case (which QDir
+// leaves in no fixed order) by name.
+QStringList standardFiles(const QString &folderPath, const std::vector<FolderEntry> &entries)
+{
+    std::vector<std::pair<QString, QString>> files; // lower-case name, name
+    for (const FolderEntry &entry : entries) {
+        if (!entry.name.endsWith(QStringLiteral(".stn"), Qt::CaseInsensitive) || entry.name.startsWith(QLatin1Char('.')))
+            continue;
+        bool file = entry.kind == FolderEntry::Kind::File;
+        if (entry.kind == FolderEntry::Kind::Link || entry.kind == FolderEntry::Kind::Unknown)
+            file = QFileInfo(folderPath + entry.name).isFile();
+        if (file) files.emplace_back(entry.name.toLower(), entry.name);
+    }
+    std::sort(files.begin(), files.end());
+    QStringList names;
+    names.reserve(qsizetype(files.size()));
+    for (auto &file : files) names << std::move(file.second);
+    return names;
+}
+
+} // namespace
+
 std::vector<StandardListEntry> StandardContainer::ListStandards(QStringList *skipped) const
 {
     std::vector<StandardListEntry> entries;
     if (m_folder.isEmpty()) return entries;
-    // Name filters without QDir::CaseSensitive match regardless of case.
-    const QFileInfoList files = QDir(m_folder).entryInfoList({QStringLiteral("*.stn")}, QDir::Files,
-                                                             QDir::Name | QDir::IgnoreCase);
+    // One listing serves the files and the look-ups below; each file is opened once.
+    const std::vector<FolderEntry> folderEntries = ListFolderEntries(m_folder);
+    // The paths QDir gives the entries of m_folder (which SetFolder ends with '/').
+    QString prefix = m_folder;
+    if (prefix.size() > 1) prefix.chop(1);
+    if (!prefix.endsWith(QLatin1Char('/'))) prefix += QLatin1Char('/');
+    const QStringList files = standardFiles(prefix, folderEntries);
     QStringList left;
-    for (const QFileInfo &file : files) {
+    for (const QString &fileName : files) {
+        const QString path = prefix + fileName;
         StandardListEntry entry;
-        const Outcome read = ReadStandardFileHeader(file.filePath(), entry);
+        qint64 size = -1;
+        const Outcome read = ReadStandardFileHeader(path, entry, &size);
         if (!read) {
             left << read.message();
             continue;
         }
         // Both formats are 514,276 bytes: a damaged or truncated copy whose header still
         // reads cannot be the standard it names.
-        if (file.size() != FileSize) {
+        if (size != FileSize) {
             left << QStringLiteral("Файл %1 не включён в список стандартов: его размер %2 байт, а файл стандарта "
                                    "занимает %3 байт.")
-                        .arg(quotedFileName(file.filePath())).arg(file.size()).arg(FileSize);
+                        .arg(quotedFileName(path)).arg(size).arg(FileSize);
             continue;
         }
         entries.push_back(std::move(entry));
     }
+
+    // The file of each standard, found as FindEntryIgnoringCase finds it: a file just
+    // listed exists; any other name is looked up in the same listing.
+    const QSet<QString> listedFiles(files.begin(), files.end());
+    QString base = m_folder;
+    base.chop(1);
+    std::optional<FolderEntries> byName;
+    auto ownFile = [&](const QString &name) {
+        const QString fileName = name + QStringLiteral(".stn");
+        if (listedFiles.contains(fileName)) return base + QLatin1Char('/') + fileName;
+        if (!byName) byName.emplace(m_folder, folderEntries);
+        return byName->Find(fileName);
+    };
 
     // A row stands for the file "<Name>.stn" that choosing, saving and deleting it act on.
     // Another file naming the same standard (a copy under another file name) would be a
@@ -136,7 +183,7 @@ std::vector<StandardListEntry> StandardContainer::ListStandards(QStringList *ski
     // "<Name>.stn" exists, the first file naming the standard keeps its row.
     std::vector<StandardListEntry> listed;
     for (StandardListEntry &entry : entries) {
-        const QString own = FindEntryIgnoringCase(m_folder, entry.Name + QStringLiteral(".stn"));
+        const QString own = ownFile(entry.Name);
         const bool isOwn = QFileInfo(own) == QFileInfo(entry.FilePath);
         const auto same = std::find_if(listed.begin(), listed.end(),
                                        [&](const StandardListEntry &e) { return e.Name == entry.Name; });
@@ -172,15 +219,13 @@ QStringList StandardContainer::CaseConflicts() const
     // Each folder is listed once; names are grouped by their letters regardless of case.
     QStringList notes;
     auto check = [&notes](const QString &folder, const QStringList &names) {
-        if (folder.isEmpty() || names.isEmpty() || !QFileInfo(folder).isDir()) return;
-        QHash<QString, QStringList> byFold;
-        const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                                                           QDir::Name);
-        for (const QString &entry : entries) byFold[entry.toCaseFolded()] << entry;
+        // A folder that is missing or not a folder lists nothing.
+        if (folder.isEmpty() || names.isEmpty()) return;
+        const FolderEntries entries(folder);
         for (const QString &name : names) {
-            const QStringList same = byFold.value(name.toCaseFolded());
+            const QStringList same = entries.DifferingInCase(name);
             if (same.size() < 2) continue;
-            const QString used = QFileInfo(FindEntryIgnoringCase(folder, name)).fileName();
+            const QString used = QFileInfo(entries.Find(name)).fileName();
             notes << QStringLiteral("В папке %1 есть имена, которые различаются только регистром букв: «%2». "
                                     "Используется «%3».")
                          .arg(QDir::toNativeSeparators(folder), same.join(QStringLiteral("», «")), used);

@@ -231,13 +231,16 @@ Outcome EncodeStandardFile(const StandardFileRecord &rec, QByteArray &out)
     return Outcome::success();
 }
 
-Outcome ReadStandardFileHeader(const QString &path, StandardListEntry &out)
+Outcome ReadStandardFileHeader(const QString &path, StandardListEntry &out, qint64 *fileSize)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Unbuffered: a listing reads 268 bytes of each of hundreds of files, not 16 KB.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return Outcome::failure(QStringLiteral("Не удалось открыть файл стандарта %1: %2").arg(quotedFileName(path), file.errorString()));
-    if (file.size() < SC::HeaderSize)
-        return damaged(path, QStringLiteral("он короче заголовка (%1 байт)").arg(file.size()));
+    const qint64 size = file.size();
+    if (fileSize) *fileSize = size;
+    if (size < SC::HeaderSize)
+        return damaged(path, QStringLiteral("он короче заголовка (%1 байт)").arg(size));
     const QByteArray header = file.read(SC::HeaderSize);
     if (header.size() != SC::HeaderSize)
         return Outcome::failure(QStringLiteral("Не удалось прочитать файл стандарта %1: %2").arg(quotedFileName(path), file.errorString()));

@@ -38,7 +38,8 @@ Outcome EncodeStandardFile(const StandardFileRecord &record, QByteArray &out);
 
 // Name and Title from the 268-byte header of a standard file of either format; only the
 // header is read. A file shorter than the header, or whose Name cannot be a file name,
-// is refused with a message naming it.
-Outcome ReadStandardFileHeader(const QString &path, StandardListEntry &out);
+// is refused with a message naming it. `fileSize`, when given, receives the size of the
+// file opened (also when the header is refused), so that a listing need not ask again.
+Outcome ReadStandardFileHeader(const QString &path, StandardListEntry &out, qint64 *fileSize = nullptr);
 
 } // namespace gradix
