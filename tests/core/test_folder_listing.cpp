@@ -90,6 +90,7 @@ private slots:
             const FolderEntries entries(f);
             for (const QString &name : names) {
                 QCOMPARE(entries.Find(name), oracleFind(f, name));
+                QCOMPARE(entries.IsFile(name), QFileInfo(oracleFind(f, name)).isFile());
                 QCOMPARE(FindEntryIgnoringCase(f, name), oracleFind(f, name));
                 if (!name.isEmpty()) {
                     QCOMPARE(entries.DifferingInCase(name), oracleDifferingInCase(f, name));
@@ -142,6 +143,76 @@ private slots:
         QCOMPARE(names, (QStringList{"Under", "Alpha", "Beta", "Gamma", "Linked"}));
         QCOMPARE(skipped, QStringList{QStringLiteral("Файл «Gamma - copy.stn» не включён в список стандартов: "
                                                      "стандарт «Gamma» хранится в файле «GAMMA.STN».")});
+    }
+
+    // The pictures of a scale, found with one listing, are those GetImagePathAt finds,
+    // and each is a file exactly when QFileInfo says so.
+    void scalePicturesAsOneByOne()
+    {
+        QTemporaryDir dir;
+        const QString stencil = dir.path() + QStringLiteral("/Stencil/");
+        QVERIFY(QDir().mkpath(stencil));
+        StandardContainer s;
+        s.SetFolder(stencil);
+        QVERIFY(s.NewStandard(QStringLiteral("Gost"), QStringLiteral("ГОСТ")));
+        QVERIFY(s.AddScale(QStringLiteral("Зерно"), QString(), 1.0f, LengthUnit::Micrometre, 100));
+        const QStringList names = {QStringLiteral("Балл 1"), QStringLiteral("Балл 2"), QStringLiteral("Балл 3"),
+                                   QStringLiteral("Балл 4"), QStringLiteral("Балл 5"), QStringLiteral("Балл 6"),
+                                   QStringLiteral("Балл 7")};
+        for (const QString &name : names) QVERIFY(s.AppendImage(name));
+        const QString scale = s.ScaleFolder(0) + QLatin1Char('/');
+        QVERIFY(writeFile(scale + QStringLiteral("Балл 1.bmp"), "BM"));
+        QVERIFY(writeFile(scale + QStringLiteral("БАЛЛ 2.BMP"), "BM"));        // other letter case
+        QVERIFY(QDir().mkpath(scale + QStringLiteral("Балл 3.bmp")));          // a folder
+        QVERIFY(makeLink(scale + QStringLiteral("Балл 1.bmp"), scale + QStringLiteral("Балл 4.bmp")));
+        QVERIFY(makeLink(scale + QStringLiteral("none"), scale + QStringLiteral("Балл 5.bmp")));
+        QVERIFY(writeFile(scale + QStringLiteral("балл 5.bmp"), "BM"));
+        // "Балл 6" has no picture; "Балл 7" is held twice in other letter cases.
+        QVERIFY(writeFile(scale + QStringLiteral("балл 7.bmp"), "BM"));
+        QVERIFY(writeFile(scale + QStringLiteral("БАЛЛ 7.bmp"), "BM"));
+
+        const std::vector<ScalePicture> pictures = s.ScalePictures(0);
+        QCOMPARE(int(pictures.size()), names.size());
+        for (int j = 0; j < names.size(); ++j) {
+            QCOMPARE(pictures[size_t(j)].Path, s.GetImagePathAt(0, j));
+            QCOMPARE(pictures[size_t(j)].IsFile, QFileInfo(s.GetImagePathAt(0, j)).isFile());
+        }
+        QCOMPARE(QFileInfo(pictures[1].Path).fileName(), QStringLiteral("БАЛЛ 2.BMP"));
+        QVERIFY(!pictures[2].IsFile);
+        QVERIFY(pictures[3].IsFile);
+        QVERIFY(!pictures[4].IsFile); // the broken link comes first in name order
+        QVERIFY(!pictures[5].IsFile);
+        QVERIFY(s.ScalePictures(1).empty());
+    }
+
+    // Names alike but for case are told at every level: the standard's file and folder,
+    // its scale folders and the pictures of each scale.
+    void caseConflictsAtEveryLevel()
+    {
+        QTemporaryDir dir;
+        const QString stencil = dir.path() + QStringLiteral("/Stencil/");
+        QVERIFY(QDir().mkpath(stencil));
+        StandardContainer s;
+        s.SetFolder(stencil);
+        QVERIFY(s.NewStandard(QStringLiteral("Gost"), QStringLiteral("ГОСТ")));
+        for (const QString &scale : {QStringLiteral("Зерно"), QStringLiteral("Фаза")}) {
+            QVERIFY(s.AddScale(scale, QString(), 1.0f, LengthUnit::Micrometre, 100));
+            QVERIFY(s.AppendImage(QStringLiteral("Балл 1")));
+            QVERIFY(writeFile(s.ScaleFolder(s.GetCurrentScaleIndex()) + QStringLiteral("/Балл 1.bmp"), "BM"));
+            QVERIFY(s.SaveStandard());
+        }
+        QVERIFY(writeFile(stencil + QStringLiteral("GOST.stn"), "other"));
+        QVERIFY(QDir().mkpath(stencil + QStringLiteral("gost")));
+        QVERIFY(QDir().mkpath(stencil + QStringLiteral("Gost/ЗЕРНО")));
+        QVERIFY(writeFile(stencil + QStringLiteral("Gost/Фаза/БАЛЛ 1.bmp"), "BM"));
+
+        const QString note = QStringLiteral("В папке %1 есть имена, которые различаются только регистром букв: %2. Используется «%3».");
+        QCOMPARE(s.CaseConflicts(),
+                 (QStringList{note.arg(stencil, QStringLiteral("«GOST.stn», «Gost.stn»"), QStringLiteral("Gost.stn")),
+                              note.arg(stencil, QStringLiteral("«Gost», «gost»"), QStringLiteral("Gost")),
+                              note.arg(stencil + QStringLiteral("Gost"), QStringLiteral("«ЗЕРНО», «Зерно»"), QStringLiteral("Зерно")),
+                              note.arg(stencil + QStringLiteral("Gost/Фаза"), QStringLiteral("«БАЛЛ 1.bmp», «Балл 1.bmp»"),
+                                       QStringLiteral("Балл 1.bmp"))}));
     }
 };
 

@@ -48,74 +48,69 @@ std::optional<QByteArray> toCp1251(const QByteArray &utf8)
     return converter.convert(utf8);
 }
 
-std::optional<QByteArray> fromCp1251(const QByteArray &cp1251)
-{
-    thread_local Converter converter("UTF-8", "CP1251");
-    return converter.convert(cp1251);
-}
+// The characters of bytes 0x80..0xFF; bytes below are ASCII. The texts of records
+// (hundreds of names at each start, a thousand paths per project file) are converted by
+// this table; a character outside it sends the whole text through iconv as before. The
+// tests hold the table to iconv's own for every byte and character.
+constexpr char16_t Cp1251UpperHalf[128] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    Cp1251UndefinedByteChar, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,
+    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,
+    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,
+    0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
+    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,
+    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,
+    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
+    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
+};
 
-// The characters of the 256 bytes as iconv itself decodes them, asked once: the texts of
-// records (hundreds of names at each start, a thousand paths per project file) are then
-// converted by table. A byte without exactly one character, or a character outside the
-// table, sends the whole text through iconv as before, so the results are iconv's.
 class Cp1251Table {
 public:
     Cp1251Table()
     {
-        for (int b = 0; b < 256; ++b) {
-            const char byte = char(b);
-            const auto utf8 = fromCp1251(QByteArray(&byte, 1));
-            const QString decoded = utf8 ? QString::fromUtf8(*utf8) : QString();
-            if (decoded.size() == 1) m_toUnicode[size_t(b)] = decoded.at(0).unicode();
-        }
-        // iconv has no character for 0x98; the conversions carry it as U+0098.
-        m_toUnicode[0x98] = Cp1251UndefinedByteChar;
-        for (int b = 0; b < 256; ++b)
-            if (m_toUnicode[size_t(b)] != NoChar) m_fromUnicode.emplace_back(m_toUnicode[size_t(b)], b);
+        for (int i = 0; i < 128; ++i) m_fromUnicode[size_t(i)] = {Cp1251UpperHalf[i], char(0x80 + i)};
         std::sort(m_fromUnicode.begin(), m_fromUnicode.end());
-        // A character two bytes decode to has no single byte to go back to: leave it to iconv.
-        for (size_t i = 0; i + 1 < m_fromUnicode.size(); ++i)
-            if (m_fromUnicode[i].first == m_fromUnicode[i + 1].first) m_fromUnicode[i].second = m_fromUnicode[i + 1].second = Ambiguous;
     }
 
-    std::optional<QString> decode(const QByteArray &bytes) const
+    static QString decode(const QByteArray &bytes)
     {
         QString text(bytes.size(), Qt::Uninitialized);
         char16_t *out = reinterpret_cast<char16_t *>(text.data());
         for (const char byte : bytes) {
-            const char16_t c = m_toUnicode[uchar(byte)];
-            if (c == NoChar) return std::nullopt;
-            *out++ = c;
+            const uchar b = uchar(byte);
+            *out++ = b < 0x80 ? char16_t(b) : Cp1251UpperHalf[b - 0x80];
         }
         return text;
     }
 
+    // Nothing when a character is outside the table.
     std::optional<QByteArray> encode(const QString &text) const
     {
         QByteArray bytes(text.size(), Qt::Uninitialized);
         char *out = bytes.data();
         for (const QChar ch : text) {
             const char16_t c = ch.unicode();
+            if (c < 0x80) {
+                *out++ = char(c);
+                continue;
+            }
             const auto at = std::lower_bound(m_fromUnicode.begin(), m_fromUnicode.end(), c,
                                              [](const auto &entry, char16_t key) { return entry.first < key; });
-            if (at == m_fromUnicode.end() || at->first != c || at->second == Ambiguous) return std::nullopt;
-            *out++ = char(at->second);
+            if (at == m_fromUnicode.end() || at->first != c) return std::nullopt;
+            *out++ = at->second;
         }
         return bytes;
     }
 
 private:
-    static constexpr char16_t NoChar = 0xFFFF; // a noncharacter: no byte decodes to it
-    static constexpr int Ambiguous = 0x100;
-    std::array<char16_t, 256> m_toUnicode = filled(NoChar);
-    std::vector<std::pair<char16_t, int>> m_fromUnicode; // character, byte (or Ambiguous)
-
-    static std::array<char16_t, 256> filled(char16_t c)
-    {
-        std::array<char16_t, 256> a;
-        a.fill(c);
-        return a;
-    }
+    std::array<std::pair<char16_t, char>, 128> m_fromUnicode; // character, byte; by character
 };
 
 const Cp1251Table &cp1251Table()
@@ -148,19 +143,7 @@ std::optional<QByteArray> encodeCp1251(const QString &text)
 QString decodeCp1251(const QByteArray &bytes)
 {
     if (bytes.isEmpty()) return QString();
-    if (auto text = cp1251Table().decode(bytes)) return *text;
-    if (!bytes.contains(char(0x98))) {
-        if (auto utf8 = fromCp1251(bytes)) return QString::fromUtf8(*utf8);
-        return QString();
-    }
-    QString text;
-    const QList<QByteArray> pieces = bytes.split(char(0x98));
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        if (i > 0) text += QChar(Cp1251UndefinedByteChar);
-        if (pieces[i].isEmpty()) continue;
-        if (auto utf8 = fromCp1251(pieces[i])) text += QString::fromUtf8(*utf8);
-    }
-    return text;
+    return Cp1251Table::decode(bytes);
 }
 
 bool fitsCp1251Field(const QString &text, int fieldWidth)

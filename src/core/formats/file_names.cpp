@@ -127,33 +127,61 @@ const FolderEntry *FolderEntries::exactEntry(const QString &name) const
     return nullptr;
 }
 
-QStringList FolderEntries::DifferingInCase(const QString &name) const
+std::vector<const FolderEntry *> FolderEntries::differingInCase(const QString &name) const
 {
-    QStringList matches;
+    std::vector<const FolderEntry *> matches;
     if (name.isEmpty()) return matches;
     const auto same = std::equal_range(m_byFoldedHash.begin(), m_byFoldedHash.end(), std::make_pair(foldedHash(name), -1),
                                        [](const auto &a, const auto &b) { return a.first < b.first; });
     for (auto it = same.first; it != same.second; ++it) {
-        const QString &entry = m_entries[size_t(it->second)].name;
-        if (entry.compare(name, Qt::CaseInsensitive) == 0) matches << entry;
+        const FolderEntry &entry = m_entries[size_t(it->second)];
+        if (entry.name.compare(name, Qt::CaseInsensitive) == 0) matches.push_back(&entry);
     }
     // QDir::Name order: UTF-16 code units, case-sensitive.
-    std::sort(matches.begin(), matches.end());
+    std::sort(matches.begin(), matches.end(), [](const FolderEntry *a, const FolderEntry *b) { return a->name < b->name; });
     return matches;
 }
 
-QString FolderEntries::Find(const QString &name) const
+QStringList FolderEntries::DifferingInCase(const QString &name) const
+{
+    QStringList names;
+    for (const FolderEntry *entry : differingInCase(name)) names << entry->name;
+    return names;
+}
+
+FolderEntries::Found FolderEntries::locate(const QString &name) const
 {
     // Paths below the folder, and a folder that is the root, are looked up as before.
     if (m_base.isEmpty() || name.isEmpty() || name.contains(QLatin1Char('/')))
-        return FindEntryIgnoringCase(m_folder, name);
+        return {FindEntryIgnoringCase(m_folder, name), nullptr};
     const QString exact = m_base + QLatin1Char('/') + name;
     // A listed entry other than a link exists; a link exists when its target does.
     const FolderEntry *entry = exactEntry(name);
     const bool plain = entry && entry->kind != FolderEntry::Kind::Link && entry->kind != FolderEntry::Kind::Unknown;
-    if (plain || QFileInfo::exists(exact)) return exact;
-    const QStringList matches = DifferingInCase(name);
-    return matches.isEmpty() ? exact : m_base + QLatin1Char('/') + matches.front();
+    if (plain || QFileInfo::exists(exact)) return {exact, entry};
+    const std::vector<const FolderEntry *> matches = differingInCase(name);
+    if (matches.empty()) return {exact, entry};
+    return {m_base + QLatin1Char('/') + matches.front()->name, matches.front()};
+}
+
+QString FolderEntries::Find(const QString &name) const
+{
+    return locate(name).path;
+}
+
+bool FolderEntries::IsFile(const QString &name) const
+{
+    const Found found = locate(name);
+    if (found.entry) {
+        switch (found.entry->kind) {
+        case FolderEntry::Kind::File: return true;
+        case FolderEntry::Kind::Folder:
+        case FolderEntry::Kind::Other: return false;
+        case FolderEntry::Kind::Link:
+        case FolderEntry::Kind::Unknown: break;
+        }
+    }
+    return QFileInfo(found.path).isFile();
 }
 
 } // namespace gradix

@@ -54,9 +54,18 @@ public:
 
     QString Find(const QString &name) const;
     QStringList DifferingInCase(const QString &name) const; // in name order
+    // Whether Find(name) is a file, as QFileInfo::isFile says: the listing answers for
+    // entries that are no links; anything else is asked of the file system.
+    bool IsFile(const QString &name) const;
 
 private:
+    struct Found {
+        QString path;
+        const FolderEntry *entry = nullptr; // the listed entry `path` names, if any
+    };
+    Found locate(const QString &name) const;
     const FolderEntry *exactEntry(const QString &name) const;
+    std::vector<const FolderEntry *> differingInCase(const QString &name) const; // in name order
 
     QString m_folder;
     QString m_base; // m_folder without a trailing '/'

@@ -26,6 +26,8 @@ constexpr int PixelSizeOffset = 120;
 constexpr int UnitOffset = 128;
 constexpr int ZoomIndexOffset = 132;
 constexpr int ValuesOffset = FieldContainer::PathField;
+static_assert(ValuesOffset + FieldContainer::MaxScales == FieldContainer::RecordSize);
+static_assert(ZoomIndexOffset + 4 == FieldContainer::HeaderSize);
 
 static_assert(ZoomIndexOffset + 4 == FieldContainer::HeaderSize, "project header is 136 bytes");
 static_assert(FieldContainer::PathField + FieldContainer::MaxScales == FieldContainer::RecordSize,
@@ -191,8 +193,16 @@ Outcome FieldContainer::LoadFromFile(const QString &path, bool *missing)
     }
     if (!QFileInfo(path).isFile())
         return Outcome::failure(QStringLiteral("%1 не является файлом проекта.").arg(quotedFileName(path)));
+    // Only the header and the records in use: a project of a few fields is a few KB of
+    // its 562,136 bytes. A count out of range reads the whole file, and is refused below.
+    const auto usedSize = [](const QByteArray &head) {
+        const int32_t count = head.size() >= HeaderSize ? ByteReader(head).i32(FieldCountOffset) : -1;
+        return count >= 0 && count <= MaxFields ? HeaderSize + qint64(count) * RecordSize : FileSize;
+    };
     QByteArray bytes;
-    if (Outcome read = readFileBounded(path, FileSize, FileSize, bytes); !read) return read;
+    qint64 size = 0;
+    if (Outcome read = readFileBoundedUsedPart(path, FileSize, FileSize, HeaderSize, usedSize, bytes, size); !read)
+        return read;
 
     ByteReader r(bytes);
     if (r.bytes(MagicOffset, 4) != projectMagic())

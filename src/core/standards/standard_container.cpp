@@ -90,10 +90,10 @@ QByteArray StandardContainer::ToBytes() const
     return EncodeBytes(bytes) ? bytes : QByteArray();
 }
 
-Outcome StandardContainer::ParseBytes(const QByteArray &bytes, const QString &path)
+Outcome StandardContainer::ParseBytes(const QByteArray &bytes, qint64 fileSize, const QString &path)
 {
     StandardFileRecord record;
-    const Outcome parsed = ParseStandardFile(bytes, path, record);
+    const Outcome parsed = ParseStandardFile(bytes, fileSize, path, record);
     if (parsed) FromRecord(std::move(record));
     return parsed;
 }
@@ -182,19 +182,21 @@ std::vector<StandardListEntry> StandardContainer::ListStandards(QStringList *ski
     // second row of that name acting on the first file: it is left out. When no file
     // "<Name>.stn" exists, the first file naming the standard keeps its row.
     std::vector<StandardListEntry> listed;
+    QHash<QString, size_t> firstRowOfName;
     for (StandardListEntry &entry : entries) {
         const QString own = ownFile(entry.Name);
         const bool isOwn = QFileInfo(own) == QFileInfo(entry.FilePath);
-        const auto same = std::find_if(listed.begin(), listed.end(),
-                                       [&](const StandardListEntry &e) { return e.Name == entry.Name; });
+        const auto same = firstRowOfName.constFind(entry.Name);
+        const bool named = same != firstRowOfName.cend();
         // The standard's own file exists whenever a copy would have to give way to it, so
         // no copy is ever listed before its own file.
-        if (!isOwn && (QFileInfo(own).isFile() || same != listed.end())) {
+        if (!isOwn && (QFileInfo(own).isFile() || named)) {
             left << QStringLiteral("Файл %1 не включён в список стандартов: стандарт «%2» хранится в файле %3.")
                         .arg(quotedFileName(entry.FilePath), entry.Name,
-                             quotedFileName(same != listed.end() ? same->FilePath : own));
+                             quotedFileName(named ? listed[*same].FilePath : own));
             continue;
         }
+        if (!named) firstRowOfName.insert(entry.Name, listed.size());
         listed.push_back(std::move(entry));
     }
     if (skipped) skipped->append(left);
@@ -218,10 +220,7 @@ QStringList StandardContainer::CaseConflicts() const
 {
     // Each folder is listed once; names are grouped by their letters regardless of case.
     QStringList notes;
-    auto check = [&notes](const QString &folder, const QStringList &names) {
-        // A folder that is missing or not a folder lists nothing.
-        if (folder.isEmpty() || names.isEmpty()) return;
-        const FolderEntries entries(folder);
+    auto check = [&notes](const QString &folder, const FolderEntries &entries, const QStringList &names) {
         for (const QString &name : names) {
             const QStringList same = entries.DifferingInCase(name);
             if (same.size() < 2) continue;
@@ -231,15 +230,21 @@ QStringList StandardContainer::CaseConflicts() const
                          .arg(QDir::toNativeSeparators(folder), same.join(QStringLiteral("», «")), used);
         }
     };
-    check(m_folder, {m_name + QStringLiteral(".stn"), m_name});
+    if (!m_folder.isEmpty()) check(m_folder, FolderEntries(m_folder), {m_name + QStringLiteral(".stn"), m_name});
+    if (m_scaleCount == 0) return notes;
+    // A folder that is missing, or is no folder, lists nothing.
+    const QString standardFolder = StandardFolder();
+    const FolderEntries scaleFolders(standardFolder);
     QStringList scaleNames;
     for (int i = 0; i < m_scaleCount; ++i) scaleNames << m_scales[size_t(i)].Name;
-    check(StandardFolder(), scaleNames);
+    check(standardFolder, scaleFolders, scaleNames);
     for (int i = 0; i < m_scaleCount; ++i) {
         const ScaleRecord &scale = m_scales[size_t(i)];
+        if (scale.ImageCount == 0) continue;
         QStringList pictures;
         for (int j = 0; j < scale.ImageCount; ++j) pictures << scale.ImageNames[size_t(j)] + QStringLiteral(".bmp");
-        check(ScaleFolder(i), pictures);
+        const QString scaleFolder = scaleFolders.Find(scale.Name); // as ScaleFolder(i) finds it
+        if (!scaleFolder.isEmpty()) check(scaleFolder, FolderEntries(scaleFolder), pictures);
     }
     return notes;
 }
@@ -249,9 +254,12 @@ bool StandardContainer::ReadStandard(const QString &requestedPath, QString *erro
     const QFileInfo requested(requestedPath);
     const QString path = FindEntryIgnoringCase(requested.path(), requested.fileName());
     if (!QFileInfo::exists(path)) return false;
+    // Only the header and the slots in use: a standard of a few scales is some 20 KB of
+    // its 514,276 bytes.
     QByteArray bytes;
-    Outcome outcome = readFileBounded(path, FileSize, FileSize, bytes);
-    if (outcome) outcome = ParseBytes(bytes, path);
+    qint64 size = 0;
+    Outcome outcome = readFileBoundedUsedPart(path, FileSize, FileSize, StandardFileHeadSize, StandardFileUsedSize, bytes, size);
+    if (outcome) outcome = ParseBytes(bytes, size, path);
     if (!outcome) {
         if (error) *error = outcome.message();
         return false;
@@ -471,6 +479,24 @@ QString StandardContainer::GetImagePathAt(int i, int j) const
 {
     const QString name = GetImageName(i, j);
     return name.isEmpty() ? QString() : picturePath(ScaleFolder(i), name);
+}
+
+std::vector<ScalePicture> StandardContainer::ScalePictures(int i) const
+{
+    std::vector<ScalePicture> pictures;
+    if (!HasScale(i)) return pictures;
+    const ScaleRecord &s = m_scales[size_t(i)];
+    const FolderEntries entries(ScaleFolder(i));
+    for (int j = 0; j < s.ImageCount; ++j) {
+        const QString &name = s.ImageNames[size_t(j)];
+        if (name.isEmpty()) {
+            pictures.push_back({});
+            continue;
+        }
+        const QString fileName = name + QStringLiteral(".bmp");
+        pictures.push_back({entries.Find(fileName), entries.IsFile(fileName)});
+    }
+    return pictures;
 }
 
 QString StandardContainer::ScaleFolder(int i) const

@@ -30,6 +30,12 @@ struct StandardListEntry {
     QString Title;
 };
 
+// Where the picture of one reference image is, and whether it is there.
+struct ScalePicture {
+    QString Path;
+    bool IsFile = false;
+};
+
 struct ScaleProperties {
     QString Name;
     QString Title;
@@ -110,6 +116,9 @@ public:
     void GetCurrentIndices(int &scale, int &image) const;
     QString GetImagePath() const;            // current image of the current scale, "" when none
     QString GetImagePathAt(int i, int j) const; // picture of image j of scale i, "" when out of range
+    // GetImagePathAt(i, j) for every image j of scale i, and whether each is a file
+    // (QFileInfo::isFile), with one listing of the scale folder for them all.
+    std::vector<ScalePicture> ScalePictures(int i) const;
     QString ScaleFolder(int i) const;        // "<folder><Name>/<scale Name>"
     QString StandardFolder() const;          // "<folder><Name>"
     QString StandardFilePath() const;        // "<folder><Name>.stn"
@@ -152,7 +161,8 @@ public:
     Outcome EncodeBytes(QByteArray &out) const;
 
 private:
-    Outcome ParseBytes(const QByteArray &bytes, const QString &path);
+    // `bytes`: the first bytes of a file of `fileSize`, through the slots in use.
+    Outcome ParseBytes(const QByteArray &bytes, qint64 fileSize, const QString &path);
     StandardFileRecord ToRecord() const;
     void FromRecord(StandardFileRecord &&record);
     Outcome RequireFolder() const;

@@ -8,6 +8,10 @@
 #include <QFile>
 #include <set>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace gradix {
 namespace {
 
@@ -28,6 +32,7 @@ constexpr qsizetype SlotSize = 10280;
 static_assert(TitleOffset + SC::StandardTitleField == SC::HeaderSize);
 static_assert(NameOffset + SC::NameField == TitleOffset);
 static_assert(SlotsOffset + SC::MaxScales * SlotSize == SC::FileSize);
+static_assert(SlotsOffset == StandardFileHeadSize);
 
 // Offsets inside a scale slot. The current format inserted Magnification at 268 and
 // moved the fields behind it by 4 bytes; the legacy slot ends in 4 spare bytes.
@@ -164,10 +169,23 @@ bool IsCurrentStandardFormat(const QByteArray &bytes)
     return bytes.size() >= 3 && bytes[0] == 'G' && bytes[1] == '2' && bytes[2] == '\0';
 }
 
+qint64 StandardFileUsedSize(const QByteArray &head)
+{
+    if (head.size() < SlotsOffset) return SC::FileSize;
+    const int32_t count = ByteReader(head).i32(ScaleCountOffset);
+    if (count < 0 || count > SC::MaxScales) return SC::FileSize;
+    return SlotsOffset + qint64(count) * SlotSize;
+}
+
 Outcome ParseStandardFile(const QByteArray &bytes, const QString &path, StandardFileRecord &out)
 {
-    if (bytes.size() != SC::FileSize)
-        return damaged(path, QStringLiteral("его размер %1 байт, а должен быть %2 байт").arg(bytes.size()).arg(SC::FileSize));
+    return ParseStandardFile(bytes, bytes.size(), path, out);
+}
+
+Outcome ParseStandardFile(const QByteArray &bytes, qint64 fileSize, const QString &path, StandardFileRecord &out)
+{
+    if (fileSize != SC::FileSize)
+        return damaged(path, QStringLiteral("его размер %1 байт, а должен быть %2 байт").arg(fileSize).arg(SC::FileSize));
 
     const bool current = IsCurrentStandardFormat(bytes);
     const SlotLayout &layout = current ? CurrentSlot : LegacySlot;
@@ -231,19 +249,46 @@ Outcome EncodeStandardFile(const StandardFileRecord &rec, QByteArray &out)
     return Outcome::success();
 }
 
+namespace {
+
+// The header of a regular file of at least header size, read with one open, fstat and
+// pread: the standards list reads hundreds. False for anything else (the file cannot be
+// opened, is short or not regular), which ReadStandardFileHeader then reads through QFile
+// for the message it gives.
+bool readHeaderQuickly(const QString &path, QByteArray &header, qint64 &size)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= SC::HeaderSize;
+    if (ok) {
+        header.resize(SC::HeaderSize);
+        ok = ::pread(fd, header.data(), size_t(SC::HeaderSize), 0) == ssize_t(SC::HeaderSize);
+        size = qint64(st.st_size);
+    }
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
 Outcome ReadStandardFileHeader(const QString &path, StandardListEntry &out, qint64 *fileSize)
 {
-    QFile file(path);
-    // Unbuffered: a listing reads 268 bytes of each of hundreds of files, not 16 KB.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return Outcome::failure(QStringLiteral("Не удалось открыть файл стандарта %1: %2").arg(quotedFileName(path), file.errorString()));
-    const qint64 size = file.size();
+    QByteArray header;
+    qint64 size = -1;
+    if (!readHeaderQuickly(path, header, size)) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            return Outcome::failure(QStringLiteral("Не удалось открыть файл стандарта %1: %2").arg(quotedFileName(path), file.errorString()));
+        size = file.size();
+        if (fileSize) *fileSize = size;
+        if (size < SC::HeaderSize)
+            return damaged(path, QStringLiteral("он короче заголовка (%1 байт)").arg(size));
+        header = file.read(SC::HeaderSize);
+        if (header.size() != SC::HeaderSize)
+            return Outcome::failure(QStringLiteral("Не удалось прочитать файл стандарта %1: %2").arg(quotedFileName(path), file.errorString()));
+    }
     if (fileSize) *fileSize = size;
-    if (size < SC::HeaderSize)
-        return damaged(path, QStringLiteral("он короче заголовка (%1 байт)").arg(size));
-    const QByteArray header = file.read(SC::HeaderSize);
-    if (header.size() != SC::HeaderSize)
-        return Outcome::failure(QStringLiteral("Не удалось прочитать файл стандарта %1: %2").arg(quotedFileName(path), file.errorString()));
     Parser p(header, path);
     StandardListEntry entry;
     entry.FilePath = path;

@@ -31,6 +31,16 @@ bool IsCurrentStandardFormat(const QByteArray &bytes);
 // naming `path`; `out` is then untouched. A legacy file comes back converted: its
 // scales get Magnification 100.
 Outcome ParseStandardFile(const QByteArray &bytes, const QString &path, StandardFileRecord &out);
+// The same from the first bytes of a file of `fileSize` bytes: the header and at least
+// the slots its scale count says are in use (StandardFileUsedSize); nothing after them
+// is read.
+Outcome ParseStandardFile(const QByteArray &bytes, qint64 fileSize, const QString &path, StandardFileRecord &out);
+
+// The header with the scale count: the first bytes to read of a standard file.
+constexpr qint64 StandardFileHeadSize = 276;
+// How much of a standard file its scale count says is in use; the whole file when the
+// first bytes `head` hold no valid count (the parser then names the fault).
+qint64 StandardFileUsedSize(const QByteArray &head);
 
 // The current-format bytes of a record (514,276 bytes). Bytes that carry no meaning are
 // zero. A text that has no CP1251 form or does not fit its field is refused, never cut.

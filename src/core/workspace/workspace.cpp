@@ -300,9 +300,10 @@ void Workspace::rebuildReferences()
                           : 0;
     m_referenceNames.clear();
     m_listedReferences.clear();
+    const std::vector<ScalePicture> pictures = count > 0 ? m_standard.ScalePictures(scale) : std::vector<ScalePicture>();
     for (int j = 0; j < count; ++j) {
         m_referenceNames << m_standard.GetImageName(scale, j);
-        if (QFileInfo(m_standard.GetImagePathAt(scale, j)).isFile())
+        if (size_t(j) < pictures.size() && pictures[size_t(j)].IsFile)
             m_listedReferences.push_back(j);
     }
 }
