@@ -139,10 +139,26 @@ void Workspace::loadScales()
 
 // ---------------------------------------------------------------- standards
 
+void Workspace::ListStandardsAhead()
+{
+    if (m_standardsAhead.valid()) return;
+    m_standardsAhead = std::async(std::launch::async, [folder = m_paths.StencilFolder] {
+        ListedStandards listed;
+        listed.rows = StandardContainer::ListStandardsIn(folder, &listed.skipped);
+        return listed;
+    });
+}
+
 void Workspace::listStandards()
 {
     QStringList skipped;
-    m_standardList = m_standard.ListStandards(&skipped);
+    if (m_standardsAhead.valid()) {
+        ListedStandards listed = m_standardsAhead.get();
+        m_standardList = std::move(listed.rows);
+        skipped = std::move(listed.skipped);
+    } else {
+        m_standardList = m_standard.ListStandards(&skipped);
+    }
     if (!skipped.isEmpty())
         m_prompter.error(skipped.join(QLatin1Char('\n')));
     m_standardRow = StandardCount() > 0 ? 0 : -1;

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QUndoStack>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -73,6 +74,10 @@ public:
     // Lists the standards and loads the first one, reads the
     // magnification scales and the scale-bar settings; every refusal is shown.
     void Start();
+    // Starts reading the standards list on a worker thread, for Start to take instead of
+    // reading it then: a window can be built meanwhile. The list is the standards folder
+    // as it is now; its refusals are still shown by Start, in the same order.
+    void ListStandardsAhead();
     // Opens the project named on the command line, or Data/data.gwb when none is named,
     // then reads the scale-bar settings. A missing named project is reported; a refused
     // data.gwb is kept aside as data.gwb.bad before the workspace first writes over it.
@@ -283,6 +288,11 @@ private:
     ScaleBarSettings m_scaleBar;
 
     std::vector<StandardListEntry> m_standardList;
+    struct ListedStandards {
+        std::vector<StandardListEntry> rows;
+        QStringList skipped;
+    };
+    std::future<ListedStandards> m_standardsAhead; // valid from ListStandardsAhead to Start
     int m_standardRow = -1;
     bool m_standardLoaded = false;
     int m_referenceScale = -1; // the scale m_referenceNames belong to
