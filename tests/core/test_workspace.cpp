@@ -293,8 +293,12 @@ private slots:
         QFile damaged(folder.dir.filePath("Stencil/Damaged.stn"));
         QVERIFY(damaged.open(QIODevice::WriteOnly) && damaged.write(QByteArray(100, '\0')) == 100);
         damaged.close();
+        // A name alike but for case, and a reference whose picture is gone.
+        QVERIFY(QDir(folder.dir.filePath("Stencil/A")).mkdir(QStringLiteral("БАЛЛ")));
+        QVERIFY(QFile::remove(folder.dir.filePath(QStringLiteral("Stencil/A/Балл/Б2.bmp"))));
         ScriptedPrompter prompter;
         prompter.expectError(QStringLiteral("«Damaged.stn»"));
+        prompter.expectNotice(QStringLiteral("«БАЛЛ», «Балл»"), QStringLiteral("Имена файлов"));
         Workspace w(folder.paths(), prompter);
         QSignalSpy listed(&w, &Workspace::standardsListed);
         if (ahead) w.ListStandardsAhead();
@@ -307,12 +311,18 @@ private slots:
         QCOMPARE(w.StandardRow(), 0);
         QVERIFY(w.StandardLoaded());
         QCOMPARE(w.Standard().GetStandardName(), QStringLiteral("A"));
+        QCOMPARE(w.Standard().GetScaleCount(), 2);
+        QCOMPARE(w.ReferenceNames(), (QStringList{QStringLiteral("Б1"), QStringLiteral("Б2"), QStringLiteral("Б3")}));
+        QCOMPARE(w.ListedReferences(), (std::vector<int>{0, 2}));
         QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
-        QCOMPARE(int(prompter.calls().size()), 1);
-        // A later relisting reads the folder again.
+        QCOMPARE(int(prompter.calls().size()), 2);
+        // A later relisting reads the folder again, and loads the first standard afresh.
         QVERIFY(QFile::remove(damaged.fileName()));
+        QVERIFY(QFile::copy(folder.dir.filePath(QStringLiteral("Stencil/A/Балл/Б1.bmp")),
+                            folder.dir.filePath(QStringLiteral("Stencil/A/Балл/Б2.bmp"))));
         w.RelistStandards();
-        QCOMPARE(int(prompter.calls().size()), 1);
+        QCOMPARE(int(prompter.calls().size()), 2);
+        QCOMPARE(w.ListedReferences(), (std::vector<int>{0, 1, 2}));
     }
 
     // The 1000-field limit and a file that is not there are refused with a message.
