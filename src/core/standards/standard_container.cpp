@@ -196,7 +196,8 @@ std::vector<StandardListEntry> StandardContainer::ListStandardsIn(const QString 
     QHash<QString, size_t> firstRowOfName;
     for (StandardListEntry &entry : entries) {
         const QString own = ownFile(entry.Name);
-        const bool isOwn = QFileInfo(own) == QFileInfo(entry.FilePath);
+        // Equal paths name one file; others may still (through a link): QFileInfo decides.
+        const bool isOwn = own == entry.FilePath || QFileInfo(own) == QFileInfo(entry.FilePath);
         const auto same = firstRowOfName.constFind(entry.Name);
         const bool named = same != firstRowOfName.cend();
         // The standard's own file exists whenever a copy would have to give way to it, so
