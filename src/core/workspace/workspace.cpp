@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <system_error>
 
 namespace gradix {
 
@@ -142,7 +143,11 @@ void Workspace::loadScales()
 void Workspace::ListStandardsAhead()
 {
     if (m_standardsAhead.valid()) return;
-    m_standardsAhead = std::async(std::launch::async, [folder = m_paths.StencilFolder] { return readStandardsAhead(folder); });
+    try {
+        m_standardsAhead = std::async(std::launch::async, [folder = m_paths.StencilFolder] { return readStandardsAhead(folder); });
+    } catch (const std::system_error &) {
+        // No thread to be had: Start reads them itself, as without this call.
+    }
 }
 
 Workspace::ListedStandards Workspace::readStandardsAhead(const QString &folder)
