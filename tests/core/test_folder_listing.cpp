@@ -119,6 +119,9 @@ private slots:
             {QStringLiteral(".hidden.stn"), "Hidden"},
             {QStringLiteral("Target.bin"), "Linked"},
             {QStringLiteral("notes.txt"), "Notes"},
+            // Ordered by their lower-case letters, not by case folding (which makes ς a σ).
+            {QStringLiteral("σ0.stn"), "Sigma0"},
+            {QStringLiteral("ς1.stn"), "Sigma1"},
         };
         for (const auto &file : files) QVERIFY(writeFile(folder + file.first, standardBytes(file.second)));
         QVERIFY(makeLink(folder + QStringLiteral("Target.bin"), folder + QStringLiteral("linked.stn")));
@@ -140,7 +143,7 @@ private slots:
                                                                 QDir::Name | QDir::IgnoreCase))
             if (file.fileName() != QStringLiteral("Gamma - copy.stn")) expected << file.filePath();
         QCOMPARE(paths, expected);
-        QCOMPARE(names, (QStringList{"Under", "Alpha", "Beta", "Gamma", "Linked"}));
+        QCOMPARE(names, (QStringList{"Under", "Alpha", "Beta", "Gamma", "Linked", "Sigma1", "Sigma0"}));
         QCOMPARE(skipped, QStringList{QStringLiteral("Файл «Gamma - copy.stn» не включён в список стандартов: "
                                                      "стандарт «Gamma» хранится в файле «GAMMA.STN».")});
     }

@@ -278,6 +278,53 @@ private slots:
         QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
     }
 
+    // A list read ahead on a worker thread starts the workspace exactly as one read by
+    // Start: the same rows, the same refusal told first, the same standard loaded.
+    void standardsListedAhead_data()
+    {
+        QTest::addColumn<bool>("ahead");
+        QTest::newRow("read by Start") << false;
+        QTest::newRow("read ahead") << true;
+    }
+    void standardsListedAhead()
+    {
+        QFETCH(bool, ahead);
+        Folder folder;
+        QFile damaged(folder.dir.filePath("Stencil/Damaged.stn"));
+        QVERIFY(damaged.open(QIODevice::WriteOnly) && damaged.write(QByteArray(100, '\0')) == 100);
+        damaged.close();
+        // A name alike but for case, and a reference whose picture is gone.
+        QVERIFY(QDir(folder.dir.filePath("Stencil/A")).mkdir(QStringLiteral("БАЛЛ")));
+        QVERIFY(QFile::remove(folder.dir.filePath(QStringLiteral("Stencil/A/Балл/Б2.bmp"))));
+        ScriptedPrompter prompter;
+        prompter.expectError(QStringLiteral("«Damaged.stn»"));
+        prompter.expectNotice(QStringLiteral("«БАЛЛ», «Балл»"), QStringLiteral("Имена файлов"));
+        Workspace w(folder.paths(), prompter);
+        QSignalSpy listed(&w, &Workspace::standardsListed);
+        if (ahead) w.ListStandardsAhead();
+        QCOMPARE(listed.count(), 0);
+        w.Start();
+        QCOMPARE(listed.count(), 1);
+        QStringList names;
+        for (const StandardListEntry &row : w.StandardList()) names << row.Name;
+        QCOMPARE(names, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+        QCOMPARE(w.StandardRow(), 0);
+        QVERIFY(w.StandardLoaded());
+        QCOMPARE(w.Standard().GetStandardName(), QStringLiteral("A"));
+        QCOMPARE(w.Standard().GetScaleCount(), 2);
+        QCOMPARE(w.ReferenceNames(), (QStringList{QStringLiteral("Б1"), QStringLiteral("Б2"), QStringLiteral("Б3")}));
+        QCOMPARE(w.ListedReferences(), (std::vector<int>{0, 2}));
+        QVERIFY2(prompter.problems().isEmpty(), qPrintable(prompter.problems().join('\n')));
+        QCOMPARE(int(prompter.calls().size()), 2);
+        // A later relisting reads the folder again, and loads the first standard afresh.
+        QVERIFY(QFile::remove(damaged.fileName()));
+        QVERIFY(QFile::copy(folder.dir.filePath(QStringLiteral("Stencil/A/Балл/Б1.bmp")),
+                            folder.dir.filePath(QStringLiteral("Stencil/A/Балл/Б2.bmp"))));
+        w.RelistStandards();
+        QCOMPARE(int(prompter.calls().size()), 2);
+        QCOMPARE(w.ListedReferences(), (std::vector<int>{0, 1, 2}));
+    }
+
     // The 1000-field limit and a file that is not there are refused with a message.
     void addFieldFileRefusals()
     {

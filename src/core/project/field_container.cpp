@@ -187,11 +187,12 @@ Outcome FieldContainer::SaveToFile(const QString &path)
 Outcome FieldContainer::LoadFromFile(const QString &path, bool *missing)
 {
     if (missing) *missing = false;
-    if (!QFileInfo::exists(path)) {
+    const QFileInfo info(path); // one stat answers both questions
+    if (!info.exists()) {
         if (missing) *missing = true;
         return Outcome::failure(QStringLiteral("Файл проекта %1 не найден.").arg(quotedFileName(path)));
     }
-    if (!QFileInfo(path).isFile())
+    if (!info.isFile())
         return Outcome::failure(QStringLiteral("%1 не является файлом проекта.").arg(quotedFileName(path)));
     // Only the header and the records in use: a project of a few fields is a few KB of
     // its 562,136 bytes. A count out of range reads the whole file, and is refused below.

@@ -40,6 +40,12 @@ QString picturePath(const QString &scaleFolder, const QString &imageName)
     return FindEntryIgnoringCase(scaleFolder, imageName + QStringLiteral(".bmp"));
 }
 
+QString withTrailingSlash(const QString &folder)
+{
+    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/'))) return folder;
+    return folder + QLatin1Char('/');
+}
+
 } // namespace
 
 StandardContainer::StandardContainer()
@@ -49,8 +55,7 @@ StandardContainer::StandardContainer()
 
 void StandardContainer::SetFolder(const QString &folder)
 {
-    m_folder = folder;
-    if (!m_folder.isEmpty() && !m_folder.endsWith(QLatin1Char('/'))) m_folder += QLatin1Char('/');
+    m_folder = withTrailingSlash(folder);
 }
 
 // --- the record and its bytes ---
@@ -134,12 +139,18 @@ QStringList standardFiles(const QString &folderPath, const std::vector<FolderEnt
 
 std::vector<StandardListEntry> StandardContainer::ListStandards(QStringList *skipped) const
 {
+    return ListStandardsIn(m_folder, skipped);
+}
+
+std::vector<StandardListEntry> StandardContainer::ListStandardsIn(const QString &folder, QStringList *skipped)
+{
+    const QString stencil = withTrailingSlash(folder);
     std::vector<StandardListEntry> entries;
-    if (m_folder.isEmpty()) return entries;
+    if (stencil.isEmpty()) return entries;
     // One listing serves the files and the look-ups below; each file is opened once.
-    const std::vector<FolderEntry> folderEntries = ListFolderEntries(m_folder);
-    // The paths QDir gives the entries of m_folder (which SetFolder ends with '/').
-    QString prefix = m_folder;
+    const std::vector<FolderEntry> folderEntries = ListFolderEntries(stencil);
+    // The paths QDir gives the entries of the folder (which ends with '/').
+    QString prefix = stencil;
     if (prefix.size() > 1) prefix.chop(1);
     if (!prefix.endsWith(QLatin1Char('/'))) prefix += QLatin1Char('/');
     const QStringList files = standardFiles(prefix, folderEntries);
@@ -167,13 +178,13 @@ std::vector<StandardListEntry> StandardContainer::ListStandards(QStringList *ski
     // The file of each standard, found as FindEntryIgnoringCase finds it: a file just
     // listed exists; any other name is looked up in the same listing.
     const QSet<QString> listedFiles(files.begin(), files.end());
-    QString base = m_folder;
+    QString base = stencil;
     base.chop(1);
     std::optional<FolderEntries> byName;
     auto ownFile = [&](const QString &name) {
         const QString fileName = name + QStringLiteral(".stn");
         if (listedFiles.contains(fileName)) return base + QLatin1Char('/') + fileName;
-        if (!byName) byName.emplace(m_folder, folderEntries);
+        if (!byName) byName.emplace(stencil, folderEntries);
         return byName->Find(fileName);
     };
 
@@ -185,7 +196,8 @@ std::vector<StandardListEntry> StandardContainer::ListStandards(QStringList *ski
     QHash<QString, size_t> firstRowOfName;
     for (StandardListEntry &entry : entries) {
         const QString own = ownFile(entry.Name);
-        const bool isOwn = QFileInfo(own) == QFileInfo(entry.FilePath);
+        // Equal paths name one file; others may still (through a link): QFileInfo decides.
+        const bool isOwn = own == entry.FilePath || QFileInfo(own) == QFileInfo(entry.FilePath);
         const auto same = firstRowOfName.constFind(entry.Name);
         const bool named = same != firstRowOfName.cend();
         // The standard's own file exists whenever a copy would have to give way to it, so

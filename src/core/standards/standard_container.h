@@ -71,6 +71,8 @@ public:
     // of the wrong size (a damaged copy), and a file naming a standard whose own file
     // "<Name>.stn" is another one, so that no two rows carry one name.
     std::vector<StandardListEntry> ListStandards(QStringList *skipped = nullptr) const;
+    // The same for the standards folder `folder` (as SetFolder takes it), from any thread.
+    static std::vector<StandardListEntry> ListStandardsIn(const QString &folder, QStringList *skipped = nullptr);
     // Reads a standard file of either format; a file, folder or picture whose name differs
     // only in letter case from the one asked for is found as on Windows. A missing file:
     // false, nothing changes, no message. A malformed file: false with a message in

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <system_error>
 
 namespace gradix {
 
@@ -139,10 +140,47 @@ void Workspace::loadScales()
 
 // ---------------------------------------------------------------- standards
 
+void Workspace::ListStandardsAhead()
+{
+    if (m_standardsAhead.valid()) return;
+    try {
+        m_standardsAhead = std::async(std::launch::async, [folder = m_paths.StencilFolder] { return readStandardsAhead(folder); });
+    } catch (const std::system_error &) {
+        // No thread to be had: Start reads them itself, as without this call.
+    }
+}
+
+Workspace::ListedStandards Workspace::readStandardsAhead(const QString &folder)
+{
+    ListedStandards listed;
+    listed.rows = StandardContainer::ListStandardsIn(folder, &listed.skipped);
+    if (listed.rows.empty()) return listed;
+    auto first = std::make_unique<StandardRead>();
+    first->name = listed.rows.front().Name;
+    if (!CheckItemName(first->name, StandardContainer::NameField, QStringLiteral("стандарта"))) return listed;
+    first->standard.SetFolder(folder);
+    first->read = first->standard.ReadStandard(first->standard.Folder() + first->name + QStringLiteral(".stn"),
+                                                &first->error, &first->legacy);
+    // A converted standard is saved before its names are checked: that stays with Start.
+    if (first->read && !first->legacy) {
+        first->caseConflicts = first->standard.CaseConflicts();
+        first->pictures = first->standard.ScalePictures(first->standard.GetCurrentScaleIndex());
+    }
+    listed.first = std::move(first);
+    return listed;
+}
+
 void Workspace::listStandards()
 {
     QStringList skipped;
-    m_standardList = m_standard.ListStandards(&skipped);
+    if (m_standardsAhead.valid()) {
+        ListedStandards listed = m_standardsAhead.get();
+        m_standardList = std::move(listed.rows);
+        skipped = std::move(listed.skipped);
+        m_firstStandardAhead = std::move(listed.first);
+    } else {
+        m_standardList = m_standard.ListStandards(&skipped);
+    }
     if (!skipped.isEmpty())
         m_prompter.error(skipped.join(QLatin1Char('\n')));
     m_standardRow = StandardCount() > 0 ? 0 : -1;
@@ -173,28 +211,42 @@ bool Workspace::loadStandardRow(int row)
         m_prompter.error(safe.message());
         return false;
     }
+    // The first standard read ahead stands in for reading it now, once.
+    std::unique_ptr<StandardRead> ahead = std::move(m_firstStandardAhead);
+    if (!ahead || row != 0 || ahead->name != name) ahead.reset();
     QString error;
     bool legacy = false;
-    if (!m_standard.ReadStandard(m_standard.Folder() + name + QStringLiteral(".stn"), &error, &legacy)) {
+    const bool read = ahead ? ahead->read : m_standard.ReadStandard(m_standard.Folder() + name + QStringLiteral(".stn"), &error, &legacy);
+    if (ahead) {
+        error = ahead->error;
+        legacy = ahead->legacy;
+    }
+    if (!read) {
         if (!error.isEmpty())
             m_prompter.error(error);
         return false;
     }
+    if (ahead) m_standard = std::move(ahead->standard);
     // A standard of the older layout is written back in the current one; when that fails
     // the standard is still loaded, and the operator learns the file was not converted.
     if (legacy && m_mode == WorkspaceMode::Workstation) {
         if (const Outcome saved = m_standard.SaveStandard(); !saved)
             m_prompter.error(saved.message());
     }
-    tellCaseConflicts();
+    if (ahead && !legacy) {
+        tellCaseConflicts(ahead->caseConflicts);
+        m_picturesAhead.emplace(m_standard.GetCurrentScaleIndex(), std::move(ahead->pictures));
+    } else {
+        tellCaseConflicts(m_standard.CaseConflicts());
+    }
     return true;
 }
 
-void Workspace::tellCaseConflicts()
+void Workspace::tellCaseConflicts(const QStringList &notes)
 {
     // Each ambiguous name is told once a session, not at every choice of its standard.
     QStringList fresh;
-    for (const QString &note : m_standard.CaseConflicts()) {
+    for (const QString &note : notes) {
         if (m_caseNoticesShown.contains(note)) continue;
         m_caseNoticesShown.insert(note);
         fresh << note;
@@ -300,7 +352,12 @@ void Workspace::rebuildReferences()
                           : 0;
     m_referenceNames.clear();
     m_listedReferences.clear();
-    const std::vector<ScalePicture> pictures = count > 0 ? m_standard.ScalePictures(scale) : std::vector<ScalePicture>();
+    std::vector<ScalePicture> pictures;
+    if (m_picturesAhead && m_picturesAhead->first == scale)
+        pictures = std::move(m_picturesAhead->second);
+    else if (count > 0)
+        pictures = m_standard.ScalePictures(scale);
+    m_picturesAhead.reset();
     for (int j = 0; j < count; ++j) {
         m_referenceNames << m_standard.GetImageName(scale, j);
         if (size_t(j) < pictures.size() && pictures[size_t(j)].IsFile)

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QUndoStack>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -73,6 +74,11 @@ public:
     // Lists the standards and loads the first one, reads the
     // magnification scales and the scale-bar settings; every refusal is shown.
     void Start();
+    // Starts reading the standards list, and the first standard of it, on a worker thread
+    // for Start to take instead of reading them then: a window can be built meanwhile.
+    // They are the files as they are now; every refusal and notice is still told by
+    // Start, in the same order.
+    void ListStandardsAhead();
     // Opens the project named on the command line, or Data/data.gwb when none is named,
     // then reads the scale-bar settings. A missing named project is reported; a refused
     // data.gwb is kept aside as data.gwb.bad before the workspace first writes over it.
@@ -263,7 +269,7 @@ private:
     void loadScales();
     // Sets the item in effect and the operator's choice; nothing stays set aside.
     void setMagnificationItem(int item);
-    void tellCaseConflicts();
+    void tellCaseConflicts(const QStringList &notes);
     // Writes the project (KeepProject), then pushes the change from `before` to the
     // project now as one undoable command.
     void recordChange(const QString &text, ProjectSnapshot before);
@@ -283,6 +289,26 @@ private:
     ScaleBarSettings m_scaleBar;
 
     std::vector<StandardListEntry> m_standardList;
+    // The first standard of the list read as loadStandardRow reads it, with what its
+    // loading finds: the names alike but for case and the pictures of its current scale.
+    struct StandardRead {
+        QString name;
+        bool read = false;
+        QString error;
+        bool legacy = false;
+        StandardContainer standard;
+        QStringList caseConflicts;
+        std::vector<ScalePicture> pictures;
+    };
+    struct ListedStandards {
+        std::vector<StandardListEntry> rows;
+        QStringList skipped;
+        std::unique_ptr<StandardRead> first;
+    };
+    static ListedStandards readStandardsAhead(const QString &folder);
+    std::future<ListedStandards> m_standardsAhead;  // valid from ListStandardsAhead to Start
+    std::unique_ptr<StandardRead> m_firstStandardAhead; // taken by the first load of row 0
+    std::optional<std::pair<int, std::vector<ScalePicture>>> m_picturesAhead; // scale, its pictures
     int m_standardRow = -1;
     bool m_standardLoaded = false;
     int m_referenceScale = -1; // the scale m_referenceNames belong to
