@@ -58,6 +58,8 @@ TMainForm::TMainForm(const QString &programFolder, const QStringList &arguments,
       m_scaleModel(new ScaleListModel(*m_workspace, this))
 {
     setObjectName(QStringLiteral("MainForm"));
+    // Read on a worker thread while the widgets are built; Start takes what was read.
+    m_workspace->ListStandardsAhead();
     m_glyphPool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 2));
     setWindowTitle(QStringLiteral("KORVANE Vistarel Gradix ") + QLatin1String(kShortVersion));
     setAccessibleName(windowTitle());
