@@ -3,21 +3,38 @@
 #include "app/splash_picture.h"
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace gradix {
 namespace {
 
-// The bar has a fixed size and draws no text. QProgressBar's own size hints measure its
-// text, which would set up the font database (fontconfig) before the splash can show:
-// the splash draws no text, so that set-up is left to the main window, on a thread.
+// The bar has a fixed size and draws no text, and is drawn flat. QProgressBar's own size
+// hints measure its text, which would set up the font database (fontconfig) before the
+// splash can show; the style's bar (gradients, cached pixmaps) took about a millisecond
+// at each of the start sequence's steps. The font set-up is left to the main window, on
+// a thread.
 class SplashProgressBar : public QProgressBar {
 public:
     using QProgressBar::QProgressBar;
     QSize sizeHint() const override { return {SplashPictureWidth, TStartForm::ProgressHeight}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Base));
+        const qint64 span = qint64(maximum()) - minimum();
+        const qint64 done = std::clamp<qint64>(qint64(value()) - minimum(), 0, span);
+        const int filled = span > 0 ? int((width() - 2) * done / span) : 0;
+        painter.fillRect(QRect(1, 1, filled, height() - 2), palette().color(QPalette::Highlight));
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
 };
 
 } // namespace
