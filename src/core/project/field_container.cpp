@@ -26,9 +26,6 @@ constexpr int PixelSizeOffset = 120;
 constexpr int UnitOffset = 128;
 constexpr int ZoomIndexOffset = 132;
 constexpr int ValuesOffset = FieldContainer::PathField;
-static_assert(ValuesOffset + FieldContainer::MaxScales == FieldContainer::RecordSize);
-static_assert(ZoomIndexOffset + 4 == FieldContainer::HeaderSize);
-
 static_assert(ZoomIndexOffset + 4 == FieldContainer::HeaderSize, "project header is 136 bytes");
 static_assert(FieldContainer::PathField + FieldContainer::MaxScales == FieldContainer::RecordSize,
               "a field record is a path then 50 value bytes");
