@@ -105,6 +105,10 @@ TMainForm::~TMainForm()
     // The decoders share the glyph cache's budget, a member of this window.
     for (QFuture<GlyphJob> &decode : m_glyphDecodes)
         decode.waitForFinished();
+    // The workspace, a child, goes after this window's own part, and its undo stack tells
+    // its emptied texts and state as it goes: nothing of this window may hear them.
+    m_workspace->UndoStack().blockSignals(true);
+    m_workspace->blockSignals(true);
 }
 
 // ---------------------------------------------------------------- start and exit
