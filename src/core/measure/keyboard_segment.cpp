@@ -70,6 +70,13 @@ KeyboardSegment::Action KeyboardSegment::Key(int key, Qt::KeyboardModifiers modi
     return {Step::Move, m_end};
 }
 
+KeyboardSegment::Action KeyboardSegment::KeyInView(int key, Qt::KeyboardModifiers modifiers, const QRect &bounds,
+                                                   const QRect &visible)
+{
+    const QRect inView = visible.intersected(bounds);
+    return Key(key, modifiers, bounds, (inView.isEmpty() ? bounds : inView).center());
+}
+
 void KeyboardSegment::Reset()
 {
     m_drawing = false;

@@ -25,6 +25,9 @@ public:
     // in view. Keys that do nothing here (an arrow before a start) give Step::None and are
     // left to the view's other users.
     Action Key(int key, Qt::KeyboardModifiers modifiers, const QRect &bounds, const QPoint &centre);
+    // The same for a view whose part `visible` is in view: the centre is that part's, or
+    // the whole view's when none of it is in view.
+    Action KeyInView(int key, Qt::KeyboardModifiers modifiers, const QRect &bounds, const QRect &visible);
     // The key is one Key() acts on now (a view takes it before the window's shortcuts).
     bool Takes(int key, Qt::KeyboardModifiers modifiers) const;
 

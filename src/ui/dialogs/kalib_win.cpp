@@ -1,6 +1,7 @@
 #include "dialogs/kalib_win.h"
 
 #include "dialogs/kalk_mast_dialog.h"
+#include "keyboard_segment_keys.h"
 #include "measure/keyboard_segment.h"
 #include "measure/length_unit.h"
 #include "prompter.h"
@@ -51,41 +52,29 @@ protected:
         if (m_window->Drawing()) {
             painter.setPen(QPen(QColor(255, 0, 0), 1, Qt::SolidLine));
             painter.drawLine(m_window->StartPoint(), m_window->EndPoint());
-            if (m_keys.Drawing()) {
-                // The keys move this end; a segment just started has no length to see.
-                const QPoint end = m_window->EndPoint();
-                painter.drawLine(end - QPoint(6, 0), end + QPoint(6, 0));
-                painter.drawLine(end - QPoint(0, 6), end + QPoint(0, 6));
-            }
+            // The keys move this end; a segment just started has no length to see.
+            if (m_keys.Drawing()) PaintSegmentEndMark(painter, m_window->EndPoint());
         }
     }
     bool event(QEvent *event) override
     {
-        if (event->type() == QEvent::ShortcutOverride) {
-            const auto *key = static_cast<QKeyEvent *>(event);
-            if (m_keys.Takes(key->key(), key->modifiers())) {
-                event->accept();
-                return true;
-            }
-        }
-        return QWidget::event(event);
+        return TakeSegmentKey(m_keys, event) || QWidget::event(event);
     }
     void keyPressEvent(QKeyEvent *event) override
     {
-        const QRect visible = visibleRegion().boundingRect().intersected(rect());
         const KeyboardSegment::Action action =
-            m_keys.Key(event->key(), event->modifiers(), rect(), (visible.isEmpty() ? rect() : visible).center());
+            m_keys.KeyInView(event->key(), event->modifiers(), rect(), visibleRegion().boundingRect());
         switch (action.step) {
         case KeyboardSegment::Step::None:
             // Esc with no segment closes the window, as its close box does.
             QWidget::keyPressEvent(event);
             return;
         case KeyboardSegment::Step::Start:
-            m_scrollBox->ensureVisible(action.point.x(), action.point.y(), 12, 12);
+            m_scrollBox->ensureVisible(action.point.x(), action.point.y(), 2 * SegmentEndMarkArm, 2 * SegmentEndMarkArm);
             m_window->ImageMouseDown(Qt::LeftButton, action.point);
             break;
         case KeyboardSegment::Step::Move:
-            m_scrollBox->ensureVisible(action.point.x(), action.point.y(), 12, 12);
+            m_scrollBox->ensureVisible(action.point.x(), action.point.y(), 2 * SegmentEndMarkArm, 2 * SegmentEndMarkArm);
             m_window->ImageMouseMove(action.point);
             break;
         case KeyboardSegment::Step::Finish:

@@ -1,4 +1,5 @@
 #include "mainwindow/scaled_image_view.h"
+#include "keyboard_segment_keys.h"
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -39,16 +40,13 @@ void ScaledImageView::SetOverlay(Overlay overlay)
     update();
 }
 
-// The arms of the cross that marks the end a keyboard segment moves.
-constexpr int kEndMarkArm = 6;
-
 QRect ScaledImageView::MarkLineBounds() const
 {
     if (!m_markLine)
         return QRect();
     // The pen is two pixels wide: a margin of a few pixels covers its ends and corners,
     // and the cross at the end.
-    const int margin = kEndMarkArm + 3;
+    const int margin = SegmentEndMarkArm + 3;
     return QRect(m_markLine->p1(), m_markLine->p2()).normalized().adjusted(-margin, -margin, margin, margin);
 }
 
@@ -84,13 +82,8 @@ void ScaledImageView::PaintMarks(QPainter &painter, const QRect &area) const
         painter.setClipRect(area);
         painter.setPen(QPen(QColor(255, 0, 0), 2, Qt::SolidLine, Qt::FlatCap));
         painter.drawLine(*m_markLine);
-        if (m_keys.Drawing()) {
-            // The keys move this end; a segment just started has no length to see.
-            const QPoint end = m_markLine->p2();
-            painter.setPen(QPen(QColor(255, 0, 0), 1));
-            painter.drawLine(end - QPoint(kEndMarkArm, 0), end + QPoint(kEndMarkArm, 0));
-            painter.drawLine(end - QPoint(0, kEndMarkArm), end + QPoint(0, kEndMarkArm));
-        }
+        // The keys move this end; a segment just started has no length to see.
+        if (m_keys.Drawing()) PaintSegmentEndMark(painter, m_markLine->p2());
         painter.restore();
     }
 }
@@ -211,21 +204,14 @@ void ScaledImageView::ScrollIntoView(const QPoint &point)
 {
     QWidget *viewport = parentWidget();
     if (auto *area = qobject_cast<QScrollArea *>(viewport ? viewport->parentWidget() : nullptr))
-        area->ensureVisible(point.x(), point.y(), 2 * kEndMarkArm, 2 * kEndMarkArm);
+        area->ensureVisible(point.x(), point.y(), 2 * SegmentEndMarkArm, 2 * SegmentEndMarkArm);
 }
 
 bool ScaledImageView::event(QEvent *event)
 {
     // The window's own keys (Enter assigns, the arrows choose on the «Эталоны» page) wait
     // while the view draws with them.
-    if (event->type() == QEvent::ShortcutOverride && m_keyboardDrawing) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (m_keys.Takes(key->key(), key->modifiers())) {
-            event->accept();
-            return true;
-        }
-    }
-    return QWidget::event(event);
+    return (m_keyboardDrawing && TakeSegmentKey(m_keys, event)) || QWidget::event(event);
 }
 
 void ScaledImageView::focusInEvent(QFocusEvent *event)
@@ -256,9 +242,7 @@ void ScaledImageView::keyPressEvent(QKeyEvent *event)
         QWidget::keyPressEvent(event);
         return;
     }
-    const QRect visible = VisibleArea().intersected(rect());
-    const KeyboardSegment::Action action =
-        m_keys.Key(event->key(), event->modifiers(), rect(), (visible.isEmpty() ? rect() : visible).center());
+    const KeyboardSegment::Action action = m_keys.KeyInView(event->key(), event->modifiers(), rect(), VisibleArea());
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     switch (action.step) {
     case KeyboardSegment::Step::None:
