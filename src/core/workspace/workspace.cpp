@@ -216,17 +216,20 @@ bool Workspace::loadStandardRow(int row)
     if (!ahead || row != 0 || ahead->name != name) ahead.reset();
     QString error;
     bool legacy = false;
-    const bool read = ahead ? ahead->read : m_standard.ReadStandard(m_standard.Folder() + name + QStringLiteral(".stn"), &error, &legacy);
+    bool read = false;
     if (ahead) {
+        read = ahead->read;
         error = ahead->error;
         legacy = ahead->legacy;
+        if (read) m_standard = std::move(ahead->standard);
+    } else {
+        read = m_standard.ReadStandard(m_standard.Folder() + name + QStringLiteral(".stn"), &error, &legacy);
     }
     if (!read) {
         if (!error.isEmpty())
             m_prompter.error(error);
         return false;
     }
-    if (ahead) m_standard = std::move(ahead->standard);
     // A standard of the older layout is written back in the current one; when that fails
     // the standard is still loaded, and the operator learns the file was not converted.
     if (legacy && m_mode == WorkspaceMode::Workstation) {
