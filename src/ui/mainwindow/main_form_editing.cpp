@@ -45,28 +45,27 @@ void TMainForm::CreateDialogs()
         m_workspace->MagnificationScales(), m_workspace->Paths().ScalesPath, m_prompter, *m_dialogs->Mst);
     m_dialogs->AdImage->SetDialogFolders(&m_dialogFolders);
     m_dialogs->Mst->SetDialogFolders(&m_dialogFolders);
-    if (!m_showAdImage)
-        m_showAdImage = ExecDialog<TAdImageForm>();
-    if (!m_showSetScale)
-        m_showSetScale = ExecDialog<TSetScaleForm>();
+    m_showAdImage = ExecDialog<TAdImageForm>();
+    m_showSetScale = ExecDialog<TSetScaleForm>();
 }
 
 void TMainForm::SetDialogShows(const DialogShows &shows)
 {
-    Dialogs();
+    // Built first, so that what is set here is not set back by building them.
+    DialogSet &dialogs = Dialogs();
     if (shows.Standart)
-        StandardEditing().SetShowStandartDialog(shows.Standart);
+        m_standardEditor->SetShowStandartDialog(shows.Standart);
     if (shows.Scale)
-        StandardEditing().SetShowScaleDialog(shows.Scale);
+        m_standardEditor->SetShowScaleDialog(shows.Scale);
     if (shows.Mst) {
         // "Определить" of the scale dialog and the tool bar's scale buttons show one dialog.
-        ScaleEditing().SetShowDialog(shows.Mst);
-        Dialogs().Scale->SetMstDialog(Dialogs().Mst, &m_prompter, shows.Mst);
+        m_scaleEditor->SetShowDialog(shows.Mst);
+        dialogs.Scale->SetMstDialog(dialogs.Mst, &m_prompter, shows.Mst);
     }
     if (shows.KalibWin)
-        Dialogs().Mst->SetCalibration(&m_prompter, Dialogs().KalibWin, shows.KalibWin);
+        dialogs.Mst->SetCalibration(&m_prompter, dialogs.KalibWin, shows.KalibWin);
     if (shows.KalkMast)
-        Dialogs().KalibWin->SetMeasureDialog(Dialogs().KalkMast, &m_prompter, shows.KalkMast);
+        dialogs.KalibWin->SetMeasureDialog(dialogs.KalkMast, &m_prompter, shows.KalkMast);
     if (shows.AdImage)
         m_showAdImage = shows.AdImage;
     if (shows.SetScale)
