@@ -64,6 +64,12 @@ QString FindEntryIgnoringCase(const QString &folder, const QString &name)
     return matches.isEmpty() ? exact : base + QLatin1Char('/') + matches.front();
 }
 
+QString WithTrailingSlash(const QString &folder)
+{
+    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/'))) return folder;
+    return folder + QLatin1Char('/');
+}
+
 std::vector<FolderEntry> ListFolderEntries(const QString &folder)
 {
     std::vector<FolderEntry> entries;

@@ -29,6 +29,9 @@ QString FindEntryIgnoringCase(const QString &folder, const QString &name);
 // itself included when it exists; two or more mean the name is ambiguous on Windows.
 QStringList EntriesDifferingInCase(const QString &folder, const QString &name);
 
+// `folder` ending in '/' (an empty one stays empty).
+QString WithTrailingSlash(const QString &folder);
+
 // One entry of a folder as the directory itself tells it, without asking the file.
 struct FolderEntry {
     enum class Kind { File, Folder, Link, Other, Unknown }; // Unknown: the file system did not say
