@@ -20,14 +20,6 @@ FieldPictureSource::~FieldPictureSource()
     m_pool.waitForDone();
 }
 
-std::optional<FieldPictureSource::Stamp> FieldPictureSource::StampOf(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return std::nullopt;
-    return Stamp{info.size(), info.lastModified()};
-}
-
 // Runs on the pool: nothing here touches the object. A file that changes while it is
 // read gives a picture that is shown at most once and never held.
 FieldPictureSource::Decoded FieldPictureSource::Decode(const QString &path, const WantedSize &drawnSize,
@@ -35,7 +27,7 @@ FieldPictureSource::Decoded FieldPictureSource::Decode(const QString &path, cons
 {
     Decoded decoded;
     decoded.picture.path = path;
-    const std::optional<Stamp> before = StampOf(path);
+    const std::optional<FileStamp> before = FileStamp::Of(path);
     decoded.picture.exists = before.has_value();
     if (!before)
         return decoded;
@@ -49,7 +41,7 @@ FieldPictureSource::Decoded FieldPictureSource::Decode(const QString &path, cons
     if (!drawn.isEmpty() && drawn.width() <= picture.image.width() && drawn.height() <= picture.image.height()
         && drawn != picture.image.size())
         decoded.picture.image = picture.image.scaled(drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const std::optional<Stamp> after = StampOf(path);
+    const std::optional<FileStamp> after = FileStamp::Of(path);
     if (after && *after == *before)
         decoded.stamp = before;
     return decoded;
@@ -65,7 +57,7 @@ const FieldPictureSource::Held *FieldPictureSource::Fresh(const QString &path) c
     const auto found = m_held.constFind(path);
     if (found == m_held.constEnd())
         return nullptr;
-    const std::optional<Stamp> now = StampOf(path);
+    const std::optional<FileStamp> now = FileStamp::Of(path);
     return now && *now == found->stamp ? &*found : nullptr;
 }
 
@@ -101,7 +93,7 @@ void FieldPictureSource::SetDrawnSize(WantedSize drawnSize)
 FieldPicture FieldPictureSource::Show(const QString &path)
 {
     m_current = path;
-    if (!StampOf(path)) {
+    if (!FileStamp::Of(path)) {
         m_held.remove(path);
         FieldPicture missing;
         missing.path = path;
@@ -206,8 +198,8 @@ void FieldPictureSource::TakeIn(const QString &path, const Decoded &decoded)
 {
     if (!Wanted(path) || !decoded.stamp || decoded.picture.image.isNull())
         return;
-    const std::optional<Stamp> now = StampOf(path);
-    if (!now || !(*now == *decoded.stamp))
+    const std::optional<FileStamp> now = FileStamp::Of(path);
+    if (!now || *now != *decoded.stamp)
         return; // the file has been replaced since
     const QSize drawn = DrawnSizeOf(decoded.picture.fullSize);
     if (!decoded.picture.Covers(drawn)) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "formats/file_stamp.h"
 #include "formats/image_io.h"
 #include <QAtomicInt>
 #include <QDateTime>
@@ -85,22 +86,16 @@ signals:
     void sharperPicture(const QString &path);
 
 private:
-    struct Stamp {
-        qint64 size = -1;
-        QDateTime modified;
-        bool operator==(const Stamp &other) const { return size == other.size && modified == other.modified; }
-    };
     struct Decoded {
         FieldPicture picture;
-        std::optional<Stamp> stamp; // none when the file changed while it was read
+        std::optional<FileStamp> stamp; // none when the file changed while it was read
     };
     struct Held {
         FieldPicture picture;
-        Stamp stamp;
+        FileStamp stamp;
     };
     using Watcher = QFutureWatcher<Decoded>;
 
-    static std::optional<Stamp> StampOf(const QString &path);
     static Decoded Decode(const QString &path, const WantedSize &drawnSize, QAtomicInt *counter);
     QSize DrawnSizeOf(const QSize &fullSize) const;
     const Held *Fresh(const QString &path) const;

@@ -35,14 +35,14 @@ std::vector<StripGlyph> ThumbnailCache::HeldGlyphs(const QStringList &paths, std
         StripGlyph &glyph = glyphs[size_t(i)];
         glyph.exists = true;
         auto it = m_entries.find(paths.at(i));
-        if (it != m_entries.end() && it->size == info.size() && it->modified == info.lastModified()) {
+        if (it != m_entries.end() && it->stamp == FileStamp(info)) {
             it->lastUse = m_useCounter;
             glyph.image = it->image;
             continue;
         }
         glyph.pending = true;
         if (jobs)
-            jobs->push_back(GlyphJob{i, paths.at(i), info.size(), info.lastModified(), {}});
+            jobs->push_back(GlyphJob{i, paths.at(i), FileStamp(info), {}});
     }
     return glyphs;
 }
@@ -60,7 +60,7 @@ std::function<GlyphJob(GlyphJob)> ThumbnailCache::Decoder()
 void ThumbnailCache::Keep(const std::vector<GlyphJob> &decoded)
 {
     for (const GlyphJob &job : decoded)
-        m_entries.insert(job.path, Entry{job.size, job.modified, job.image, m_useCounter});
+        m_entries.insert(job.path, Entry{job.stamp, job.image, m_useCounter});
     Trim();
 }
 

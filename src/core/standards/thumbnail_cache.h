@@ -1,4 +1,5 @@
 #pragma once
+#include "formats/file_stamp.h"
 #include "formats/decode_budget.h"
 #include <QDateTime>
 #include <QHash>
@@ -22,8 +23,7 @@ struct StripGlyph {
 struct GlyphJob {
     int index = 0;
     QString path;
-    qint64 size = -1;
-    QDateTime modified;
+    FileStamp stamp;
     QImage image;
 };
 
@@ -55,8 +55,7 @@ public:
 
 private:
     struct Entry {
-        qint64 size = -1;
-        QDateTime modified;
+        FileStamp stamp;
         QImage image;
         quint64 lastUse = 0;
     };

@@ -1,6 +1,6 @@
 #pragma once
 #include "dialogs/dialog_support.h"
-#include "mainwindow/file_version.h"
+#include "formats/file_stamp.h"
 #include "mainwindow/press_guard.h"
 #include "mainwindow/report_saved_notice.h"
 #include "report/report_viewer.h"
