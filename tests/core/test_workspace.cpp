@@ -323,6 +323,20 @@ private slots:
         w.RelistStandards();
         QCOMPARE(int(prompter.calls().size()), 2);
         QCOMPARE(w.ListedReferences(), (std::vector<int>{0, 1, 2}));
+        // The pictures' paths are those the standard finds, also after a new name has
+        // moved its folder.
+        const auto pathsFound = [&w] {
+            QStringList paths;
+            for (int j = 0; j < w.ReferenceCount(); ++j)
+                paths << w.Standard().GetImagePathAt(w.Standard().GetCurrentScaleIndex(), j);
+            return paths;
+        };
+        QCOMPARE(w.ReferencePaths(), pathsFound());
+        QVERIFY(w.ReferencePaths().at(1).endsWith(QStringLiteral("Stencil/A/Балл/Б2.bmp")));
+        QVERIFY(w.Standard().EditStandard(QStringLiteral("A2"), w.Standard().GetStandardTitle()).ok());
+        w.StandardEdited(QStringLiteral("A"));
+        QCOMPARE(w.ReferencePaths(), pathsFound());
+        QVERIFY(w.ReferencePaths().at(1).endsWith(QStringLiteral("Stencil/A2/Балл/Б2.bmp")));
     }
 
     // The 1000-field limit and a file that is not there are refused with a message.

@@ -304,6 +304,9 @@ void Workspace::StandardEdited(const QString &previousName)
         entry.Title = m_standard.GetStandardTitle();
         entry.FilePath = m_standard.StandardFilePath();
     }
+    // A new name moves the standard's folder, and its pictures with it.
+    if (previousName != name)
+        rebuildReferences();
     emit standardsListed();
     if (previousName != name && !previousName.isEmpty() && m_fields->GetProjectStandardName() == previousName) {
         if (m_fields->SetProjectStandardName(name)) {
@@ -354,6 +357,7 @@ void Workspace::rebuildReferences()
                           ? std::clamp(m_standard.GetImageCount(scale), 0, StandardContainer::MaxImages)
                           : 0;
     m_referenceNames.clear();
+    m_referencePaths.clear();
     m_listedReferences.clear();
     std::vector<ScalePicture> pictures;
     if (m_picturesAhead && m_picturesAhead->first == scale)
@@ -363,7 +367,9 @@ void Workspace::rebuildReferences()
     m_picturesAhead.reset();
     for (int j = 0; j < count; ++j) {
         m_referenceNames << m_standard.GetImageName(scale, j);
-        if (size_t(j) < pictures.size() && pictures[size_t(j)].IsFile)
+        const ScalePicture picture = size_t(j) < pictures.size() ? pictures[size_t(j)] : ScalePicture{};
+        m_referencePaths << picture.Path;
+        if (picture.IsFile)
             m_listedReferences.push_back(j);
     }
 }

@@ -112,9 +112,11 @@ public:
 
     // --- scales and references ---
     void ChooseScale(int scale);
-    // Reference positions of the current scale: their names, and the positions whose
-    // picture file exists (the items of the reference list).
+    // Reference positions of the current scale: their names, their picture files (found
+    // regardless of letter case; "" for a position without a name), and the positions
+    // whose picture file exists (the items of the reference list).
     const QStringList &ReferenceNames() const { return m_referenceNames; }
+    const QStringList &ReferencePaths() const { return m_referencePaths; }
     const std::vector<int> &ListedReferences() const { return m_listedReferences; }
     int ReferenceCount() const { return int(m_referenceNames.size()); }
     int CurrentReference() const;
@@ -313,6 +315,7 @@ private:
     bool m_standardLoaded = false;
     int m_referenceScale = -1; // the scale m_referenceNames belong to
     QStringList m_referenceNames;
+    QStringList m_referencePaths;
     std::vector<int> m_listedReferences;
     int m_magnificationItem = -1;        // in effect
     int m_chosenMagnificationItem = -1;  // the operator's

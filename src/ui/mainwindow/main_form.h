@@ -313,7 +313,6 @@ private:
     void SetBallClick(); // "Назначить"
     void UpdateSetBall();
     void RebuildImageStrip();
-    QStringList StripPicturePaths() const;
     void DecodeGlyphsInBackground(std::vector<GlyphJob> jobs);
     void TakeDecodedGlyphs(const QList<GlyphJob> &decoded);
     void ShowChosenReference();

@@ -139,7 +139,7 @@ void TMainForm::RebuildImageStrip()
         return;
     }
     const QStringList &names = m_workspace->ReferenceNames();
-    const QStringList paths = StripPicturePaths();
+    const QStringList &paths = m_workspace->ReferencePaths();
     if (m_glyphsInBackground) {
         std::vector<GlyphJob> jobs;
         m_scrollBut->Rebuild(m_thumbnails.HeldGlyphs(paths, &jobs), names);
@@ -156,16 +156,6 @@ void TMainForm::RebuildImageStrip()
     }
     ShowChosenReference();
     UpdateSetBall();
-}
-
-QStringList TMainForm::StripPicturePaths() const
-{
-    const StandardContainer &standard = m_workspace->Standard();
-    const int scale = standard.GetCurrentScaleIndex();
-    QStringList paths;
-    for (int j = 0; j < m_workspace->ReferenceCount(); ++j)
-        paths << standard.GetImagePathAt(scale, j);
-    return paths;
 }
 
 void TMainForm::DecodeGlyphsInBackground(std::vector<GlyphJob> jobs)
@@ -198,7 +188,7 @@ void TMainForm::TakeDecodedGlyphs(const QList<GlyphJob> &decoded)
                                         [](const QFuture<GlyphJob> &f) { return f.isFinished(); }),
                          m_glyphDecodes.end());
     // The strip shown now may be another scale's: it takes what it is still waiting for.
-    const std::vector<StripGlyph> held = m_thumbnails.HeldGlyphs(StripPicturePaths());
+    const std::vector<StripGlyph> held = m_thumbnails.HeldGlyphs(m_workspace->ReferencePaths());
     for (int j = 0; j < int(held.size()); ++j)
         if (m_scrollBut->GlyphPending(j) && !held[size_t(j)].pending)
             m_scrollBut->SetGlyph(j, held[size_t(j)].image);
